@@ -1,0 +1,151 @@
+#include "Bits.h"
+#include "SceneState.h"
+
+#include <cmath>
+#include <initializer_list>
+#include <vector>
+
+// Constant-initialised in the scene library, so this reads the start value.
+const float YAW_AT_PROGRAM_START = cameraYaw;
+
+namespace {
+
+constexpr float QUARTER_TURN = 1.5707964f;
+
+class CameraTest : public SceneStateTest {
+protected:
+    // Runs the camera over frames of 16 ms (and one shorter) adding up to totalMs.
+    static void HoldFor(int totalMs)
+    {
+        while (totalMs > 0) {
+            frameTime = totalMs < 16 ? totalMs : 16;
+            UpdateCamera();
+            totalMs -= frameTime;
+        }
+    }
+    static void Press(std::initializer_list<int> keys)
+    {
+        for (int key : keys) {
+            keyDown[key] = 1;
+        }
+    }
+};
+
+TEST_F(CameraTest, StartHeadingAndRatesHaveTheirExactBits)
+{
+    EXPECT_EQ(Bits(YAW_AT_PROGRAM_START), 0xBFC90FDBu);
+    EXPECT_EQ(Bits(turnSpeed), 0x3ACDE32Eu);
+    EXPECT_EQ(walkSpeed, 0.002f);
+}
+
+struct HeldKeysCase {
+    const char* name;
+    std::vector<int> keys;
+    float yawChange;
+    float xChange;
+    float zChange;
+};
+
+TEST_F(CameraTest, HeldKeysForOneSecondFromTheStartHeading)
+{
+    const std::vector<HeldKeysCase> cases = {
+        {"nothing held", {}, 0.0f, 0.0f, 0.0f},
+        {"A turns a quarter to the left", {'A'}, QUARTER_TURN, 0.0f, 0.0f},
+        {"D turns a quarter to the right", {'D'}, -QUARTER_TURN, 0.0f, 0.0f},
+        {"W walks one cell along +X", {'W'}, 0.0f, 2.0f, 0.0f},
+        {"S walks one cell back", {'S'}, 0.0f, -2.0f, 0.0f},
+        {"A and D cancel", {'A', 'D'}, 0.0f, 0.0f, 0.0f},
+        {"W and S cancel", {'W', 'S'}, 0.0f, 0.0f, 0.0f},
+        {"arrows, Q, Shift and lower-case codes do nothing",
+         {0x25, 0x26, 0x27, 0x28, 'Q', 0x10, 'a', 'w'}, 0.0f, 0.0f, 0.0f},
+    };
+    for (const HeldKeysCase& keysCase : cases) {
+        SCOPED_TRACE(keysCase.name);
+        std::memset(keyDown, 0, sizeof keyDown);
+        cameraYaw = YAW_AT_PROGRAM_START;
+        cameraPosition = Float3{2.0f, 0.0f, -10.0f};
+        for (int key : keysCase.keys) {
+            keyDown[key] = 1;
+        }
+
+        HoldFor(1000);
+
+        // 63 frames, each rounded to float: a few units in the last place.
+        EXPECT_NEAR(cameraYaw, YAW_AT_PROGRAM_START + keysCase.yawChange, 2e-5f);
+        EXPECT_NEAR(cameraPosition.x, 2.0f + keysCase.xChange, 2e-5f);
+        EXPECT_EQ(cameraPosition.y, 0.0f);
+        EXPECT_NEAR(cameraPosition.z, -10.0f + keysCase.zChange, 2e-5f);
+    }
+}
+
+TEST_F(CameraTest, OneStepFromTheStartRoundsOnceInDoublePrecision)
+{
+    cameraPosition = Float3{2.0f, 0.0f, -10.0f};
+    Press({'W'});
+    frameTime = 16;
+
+    UpdateCamera();
+
+    // x = 2 - (sin(-pi/2) * 0.002) * 16; the z step of about -1.4e-9 is lost.
+    EXPECT_EQ(cameraPosition.x, 2.032f);
+    EXPECT_EQ(Bits(cameraPosition.z), Bits(-10.0f));
+}
+
+TEST_F(CameraTest, ASmallStepNearTheOriginKeepsTheTinyZComponent)
+{
+    Press({'W'});
+    frameTime = 1000;
+
+    UpdateCamera();
+
+    // cos(-1.5707964) rounds to -4.3711388e-08: 1000 ms take about 8.74e-8 from z.
+    EXPECT_EQ(cameraPosition.x, 2.0f);
+    EXPECT_NEAR(cameraPosition.z, -8.742278e-08f, 1e-13f);
+}
+
+TEST_F(CameraTest, TurningIsAppliedBeforeWalking)
+{
+    // A quarter turn left from the start heading faces +Z; W then walks along +Z.
+    cameraYaw = 0.0f;
+    Press({'W'});
+    HoldFor(1000);
+    EXPECT_NEAR(cameraPosition.x, 0.0f, 1e-6f);
+    EXPECT_NEAR(cameraPosition.z, 2.0f, 2e-5f);
+
+    cameraPosition = Float3{0.0f, 0.0f, 0.0f};
+    cameraYaw = YAW_AT_PROGRAM_START;
+    Press({'A'});
+    frameTime = 1000;
+    UpdateCamera();
+    EXPECT_NEAR(cameraPosition.x, 0.0f, 1e-6f);
+    EXPECT_NEAR(cameraPosition.z, 2.0f, 1e-6f);
+}
+
+TEST_F(CameraTest, ASlowFrameWalksFurtherInOneStep)
+{
+    Press({'W'});
+    frameTime = 100;
+    UpdateCamera();
+    EXPECT_NEAR(cameraPosition.x, 0.2f, 1e-6f);
+}
+
+TEST_F(CameraTest, YawIsNeverWrappedIntoARange)
+{
+    Press({'A'});
+    HoldFor(8000);
+    EXPECT_NEAR(cameraYaw, YAW_AT_PROGRAM_START + 4.0f * 3.14159265f, 1e-4f);
+}
+
+TEST_F(CameraTest, WallsAndTheGridEdgeDoNotStopTheWalk)
+{
+    // From the start cell, 6 s of W reach x = 14, the centre of the wall cube,
+    // and 4 s more leave the grid.
+    cameraPosition = Float3{2.0f, 0.0f, -10.0f};
+    Press({'W'});
+    HoldFor(6000);
+    EXPECT_NEAR(cameraPosition.x, 14.0f, 5e-4f);
+    HoldFor(4000);
+    EXPECT_NEAR(cameraPosition.x, 22.0f, 5e-4f);
+}
+
+}  // namespace
