@@ -1,14 +1,17 @@
-# Shared by the scripts: the build tree, Wine's environment and a virtual display.
+# Shared by the scripts: the build tree, Wine's environment, the build itself.
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 BUILD="$ROOT/build"
+PROGRAM="$BUILD/app/MazeWalker.exe"
 
 export WINEPREFIX="$BUILD/wineprefix"
 export WINEDLLOVERRIDES="mscoree,mshtml="
 export WINEDEBUG="${WINEDEBUG:--all}"
 export WINEARCH=win32
 
-# Configures and builds the tree (installing what is missing first).
+source "$ROOT/scripts/lib/x11.sh"
+
+# Installs what is missing, then configures and builds the tree.
 InstallAndBuild()
 {
     "$ROOT/scripts/install-deps"
@@ -16,35 +19,8 @@ InstallAndBuild()
     cmake --build "$BUILD"
 }
 
-# Starts Xvfb on a free display of the given size and exports DISPLAY.
-# The server stops when the calling script exits.
-StartVirtualDisplay()
-{
-    local size="${1:-1280x720}"
-    local numberFile
-    numberFile="$(mktemp)"
-    Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$numberFile" >/dev/null 2>&1 &
-    VIRTUAL_DISPLAY_PID=$!
-    for _ in $(seq 100); do
-        [[ -s "$numberFile" ]] && break
-        sleep 0.05
-    done
-    export DISPLAY=":$(head -n1 "$numberFile")"
-    rm -f "$numberFile"
-    trap StopVirtualDisplay EXIT
-}
-
-StopVirtualDisplay()
-{
-    # Wine's processes hold on to the display: stop them with it.
-    wineserver -k </dev/null >/dev/null 2>&1 || true
-    if [[ -n "${VIRTUAL_DISPLAY_PID:-}" ]]; then
-        kill "$VIRTUAL_DISPLAY_PID" 2>/dev/null || true
-        wait "$VIRTUAL_DISPLAY_PID" 2>/dev/null || true
-    fi
-}
-
-# Wine's services, started detached from the caller's pipes.
+# Starts Wine's services for the current display, detached from the caller's
+# pipes (a reader of the pipe would otherwise wait for them to end).
 StartWineServices()
 {
     wineserver -k </dev/null >/dev/null 2>&1 || true

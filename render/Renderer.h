@@ -1,0 +1,29 @@
+#pragma once
+
+#include <windows.h>
+
+#include <d3d11.h>
+
+// Renderer state. Each interface pointer holds the one reference its creation
+// returned, from WM_CREATE to WM_DESTROY.
+extern HRESULT initResult;
+extern ID3D11Device* device;
+extern ID3D11DeviceContext* deviceContext;
+extern IDXGISwapChain* swapChain;
+extern ID3D11Texture2D* backBuffer;
+extern ID3D11RenderTargetView* renderTargetView;
+extern ID3D11Texture2D* depthBuffer;
+extern ID3D11DepthStencilView* depthStencilView;
+extern RECT clientRect;
+extern D3D11_VIEWPORT viewport;
+
+// Builds the device, swap chain, render targets and the whole pipeline. A
+// failure of the device, back buffer or render-target view is shown, stays in
+// initResult and leaves the program running without drawing.
+void InitRenderer(HWND window, HINSTANCE instance);
+
+// Releases every renderer object that exists, in a fixed order.
+void ReleaseRenderer();
+
+// Draws one frame of the maze and presents it at once.
+void RenderFrame(HWND window);

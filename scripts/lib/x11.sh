@@ -1,0 +1,67 @@
+# A virtual X display, and keys sent to the program's window through it.
+
+PROGRAM_TITLE_PATTERN="^Zadanie 13 - Brovanta"
+
+# Starts Xvfb on a free display of the given size (default 1280x720) and
+# exports DISPLAY. Stop it with StopVirtualDisplay.
+StartVirtualDisplay()
+{
+    local size="${1:-1280x720}"
+    local numberFile
+    numberFile="$(mktemp)"
+    Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$numberFile" >/dev/null 2>&1 &
+    VIRTUAL_DISPLAY_PID=$!
+    for _ in $(seq 100); do
+        [[ -s "$numberFile" ]] && break
+        sleep 0.05
+    done
+    export DISPLAY=":$(head -n1 "$numberFile")"
+    rm -f "$numberFile"
+}
+
+StopVirtualDisplay()
+{
+    # Wine's processes hold on to the display: stop them with it.
+    wineserver -k </dev/null >/dev/null 2>&1 || true
+    if [[ -n "${VIRTUAL_DISPLAY_PID:-}" ]]; then
+        kill "$VIRTUAL_DISPLAY_PID" 2>/dev/null || true
+        wait "$VIRTUAL_DISPLAY_PID" 2>/dev/null || true
+        VIRTUAL_DISPLAY_PID=""
+    fi
+}
+
+# Prints the X window id of the program's visible window, waiting up to 30 s.
+ProgramXWindow()
+{
+    for _ in $(seq 300); do
+        local id
+        id="$(xdotool search --onlyvisible --name "$PROGRAM_TITLE_PATTERN" 2>/dev/null | head -n1 || true)"
+        if [[ -n "$id" ]]; then
+            echo "$id"
+            return 0
+        fi
+        sleep 0.1
+    done
+    echo "no visible program window" >&2
+    return 1
+}
+
+# Sends keys (xdotool key syntax) to the program's window.
+SendKeys()
+{
+    local window
+    window="$(ProgramXWindow)"
+    xdotool windowfocus --sync "$window"
+    xdotool key --delay 50 "$@"
+}
+
+# Holds KEY for SECONDS in the program's window.
+HoldKey()
+{
+    local window
+    window="$(ProgramXWindow)"
+    xdotool windowfocus --sync "$window"
+    xdotool keydown "$1"
+    sleep "$2"
+    xdotool keyup "$1"
+}

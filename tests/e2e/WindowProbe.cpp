@@ -1,0 +1,132 @@
+// Looks at the program's windows from the Windows side, for the end-to-end tests.
+//   WindowProbe window TIMEOUT_MS   wait for the visible main window, print its facts
+//   WindowProbe boxes TIMEOUT_MS    wait for message boxes with the program's caption, print them
+//   WindowProbe press               press OK on every such box
+//   WindowProbe count-boxes         print how many such boxes are open
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char PROGRAM_CLASS[] = "Trelvik_D3D11";
+const char PROGRAM_TITLE[] = "Zadanie 13 - Brovanta (Sterowanie: W, S, A, D)";
+
+BOOL CALLBACK CollectBox(HWND window, LPARAM context)
+{
+    char className[64] = {};
+    char caption[256] = {};
+    GetClassNameA(window, className, sizeof className);
+    GetWindowTextA(window, caption, sizeof caption);
+    if (std::strcmp(className, "#32770") == 0 && std::strcmp(caption, PROGRAM_TITLE) == 0 &&
+        IsWindowVisible(window)) {
+        reinterpret_cast<std::vector<HWND>*>(context)->push_back(window);
+    }
+    return TRUE;
+}
+
+std::vector<HWND> ProgramBoxes()
+{
+    std::vector<HWND> boxes;
+    EnumWindows(CollectBox, reinterpret_cast<LPARAM>(&boxes));
+    return boxes;
+}
+
+HWND MainWindow()
+{
+    return FindWindowA(PROGRAM_CLASS, PROGRAM_TITLE);
+}
+
+template <typename Condition>
+bool WaitFor(DWORD timeoutMs, Condition condition)
+{
+    const DWORD start = GetTickCount();
+    while (!condition()) {
+        if (GetTickCount() - start > timeoutMs) {
+            return false;
+        }
+        Sleep(50);
+    }
+    return true;
+}
+
+int PrintWindow(DWORD timeoutMs)
+{
+    if (!WaitFor(timeoutMs, [] { return MainWindow() != nullptr && IsWindowVisible(MainWindow()); })) {
+        std::printf("found=0\n");
+        return 1;
+    }
+    HWND window = MainWindow();
+    char title[256] = {};
+    char className[64] = {};
+    GetWindowTextA(window, title, sizeof title);
+    GetClassNameA(window, className, sizeof className);
+    RECT bounds;
+    RECT client;
+    RECT desktop;
+    GetWindowRect(window, &bounds);
+    GetClientRect(window, &client);
+    GetClientRect(GetDesktopWindow(), &desktop);
+    std::printf("found=1\n");
+    std::printf("title=%s\n", title);
+    std::printf("class=%s\n", className);
+    std::printf("rect=%ld,%ld,%ld,%ld\n", bounds.left, bounds.top, bounds.right - bounds.left,
+                bounds.bottom - bounds.top);
+    std::printf("client=%ld,%ld\n", client.right - client.left, client.bottom - client.top);
+    std::printf("desktop=%ld,%ld\n", desktop.right - desktop.left, desktop.bottom - desktop.top);
+    std::printf("style=0x%08lX\n", static_cast<unsigned long>(GetWindowLongA(window, GWL_STYLE)));
+    std::printf("exstyle=0x%08lX\n", static_cast<unsigned long>(GetWindowLongA(window, GWL_EXSTYLE)));
+    return 0;
+}
+
+int PrintBoxes(DWORD timeoutMs)
+{
+    if (!WaitFor(timeoutMs, [] { return !ProgramBoxes().empty(); })) {
+        std::printf("boxes=0\n");
+        return 1;
+    }
+    // The main window's visibility at the moment the box is up.
+    HWND main = MainWindow();
+    std::printf("main-exists=%d\n", main != nullptr ? 1 : 0);
+    std::printf("main-visible=%d\n", main != nullptr && IsWindowVisible(main) ? 1 : 0);
+    const std::vector<HWND> boxes = ProgramBoxes();
+    std::printf("boxes=%u\n", static_cast<unsigned>(boxes.size()));
+    for (HWND box : boxes) {
+        char text[512] = {};
+        GetDlgItemTextA(box, 0xFFFF, text, sizeof text);
+        std::printf("text=%s\n", text);
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const std::string command = argc > 1 ? argv[1] : "";
+    const DWORD timeoutMs = argc > 2 ? static_cast<DWORD>(std::strtoul(argv[2], nullptr, 10)) : 0;
+    int result = 2;
+    if (command == "window") {
+        result = PrintWindow(timeoutMs);
+    } else if (command == "boxes") {
+        result = PrintBoxes(timeoutMs);
+    } else if (command == "press") {
+        const std::vector<HWND> boxes = ProgramBoxes();
+        for (HWND box : boxes) {
+            PostMessageA(box, WM_COMMAND, IDOK, 0);
+        }
+        std::printf("pressed=%u\n", static_cast<unsigned>(boxes.size()));
+        result = 0;
+    } else if (command == "count-boxes") {
+        std::printf("boxes=%u\n", static_cast<unsigned>(ProgramBoxes().size()));
+        result = 0;
+    } else {
+        std::fprintf(stderr, "usage: WindowProbe window|boxes TIMEOUT_MS | press | count-boxes\n");
+    }
+    std::fflush(stdout);
+    return result;
+}

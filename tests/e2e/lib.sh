@@ -1,0 +1,80 @@
+# Shared by the end-to-end tests: start the real program under Wine, look at its
+# windows from both sides, send it keys, collect its exit code.
+#   usage: source lib.sh PROGRAM_EXE PROBE_EXE WINE_RUN
+set -euo pipefail
+
+PROGRAM="$1"
+PROBE="$2"
+WINE_RUN="$3"
+export WINEPREFIX="${WINEPREFIX:-$(dirname "$WINE_RUN")/wineprefix}"
+TITLE="Zadanie 13 - Brovanta (Sterowanie: W, S, A, D)"
+PROGRAM_PID=""
+OWN_DISPLAY_PID=""
+
+Fail()
+{
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+# Check WHAT EXPECTED ACTUAL
+Check()
+{
+    if [[ "$3" != "$2" ]]; then
+        Fail "$1: expected '$2', got '$3'"
+    fi
+    echo "ok: $1 = $3"
+}
+
+Cleanup()
+{
+    if [[ -n "$PROGRAM_PID" ]] && kill -0 "$PROGRAM_PID" 2>/dev/null; then
+        wineserver -k </dev/null >/dev/null 2>&1 || true
+    fi
+    if [[ -n "$OWN_DISPLAY_PID" ]]; then
+        StopVirtualDisplay
+    fi
+}
+trap Cleanup EXIT
+
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib/x11.sh"
+if [[ -z "${DISPLAY:-}" ]]; then
+    StartVirtualDisplay 1280x720
+    OWN_DISPLAY_PID="$VIRTUAL_DISPLAY_PID"
+fi
+
+# Starts the program in the background; extra arguments are environment settings.
+StartProgram()
+{
+    env "$@" "$WINE_RUN" "$PROGRAM" </dev/null >/dev/null 2>&1 &
+    PROGRAM_PID=$!
+}
+
+# Waits for the program to end and sets EXIT_CODE; fails after SECONDS.
+# (Not in a subshell: only this shell can collect its child's status.)
+WaitForExit()
+{
+    local seconds="${1:-20}"
+    for _ in $(seq $((seconds * 10))); do
+        if ! kill -0 "$PROGRAM_PID" 2>/dev/null; then
+            EXIT_CODE=0
+            wait "$PROGRAM_PID" || EXIT_CODE=$?
+            PROGRAM_PID=""
+            return 0
+        fi
+        sleep 0.1
+    done
+    Fail "the program did not end within $seconds s"
+}
+
+# Runs the Windows-side probe and prints its answer as KEY=VALUE lines.
+Probe()
+{
+    "$WINE_RUN" "$PROBE" "$@" 2>/dev/null | tr -d '\r'
+}
+
+# ProbeValue KEY ANSWER
+ProbeValue()
+{
+    sed -n "s/^$1=//p" <<<"$2" | head -n1
+}

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "Renderer.h"
+
+// Puts the renderer's module state back to its program-start values: every
+// pointer null, initResult 0.
+inline void ResetRendererState()
+{
+    initResult = S_OK;
+    device = nullptr;
+    deviceContext = nullptr;
+    swapChain = nullptr;
+    backBuffer = nullptr;
+    renderTargetView = nullptr;
+    depthBuffer = nullptr;
+    depthStencilView = nullptr;
+    clientRect = RECT{};
+    viewport = D3D11_VIEWPORT{};
+}
