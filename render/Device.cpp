@@ -1,4 +1,5 @@
 #include "FailureMessage.h"
+#include "Pipeline.h"
 #include "Renderer.h"
 
 HRESULT initResult = S_OK;
@@ -77,8 +78,6 @@ void ReleaseIfCreated(Interface* object)
 
 void InitRenderer(HWND window, HINSTANCE instance)
 {
-    (void)instance;
-
     // 1. The client area sizes the swap chain, the depth buffer and the viewport.
     GetClientRect(window, &clientRect);
     const UINT width = static_cast<UINT>(clientRect.right - clientRect.left);
@@ -110,18 +109,46 @@ void InitRenderer(HWND window, HINSTANCE instance)
         return;
     }
 
+    // 6 to 12. Mesh, input layout, constant buffers, rasterizer state, shaders.
+    CreateVertexBuffer();
+    CreateInputLayout();
+    CreateConstBufferConst();
+    CreateConstBufferVar();
+    CreateRasterizerState();
+    CreateVertexShader();
+    CreatePixelShader();
+
     // 13. Viewport and depth buffer.
     FillViewport(width, height);
     CreateDepthBuffer(width, height);
 
-    // 14. Depth-stencil view.
-    device->CreateDepthStencilView(depthBuffer, nullptr, &depthStencilView);
+    // 14. Depth-stencil view, when there is a depth buffer to view.
+    if (depthBuffer != nullptr) {
+        device->CreateDepthStencilView(depthBuffer, nullptr, &depthStencilView);
+    }
+
+    // 15 to 17. Textures, sampler, and the whole pipeline bound.
+    LoadTextures(instance, window);
+    CreateSamplerState();
+    BindPipeline();
 }
 
 void ReleaseRenderer()
 {
+    for (TextureSlot& slot : textures) {
+        ReleaseIfCreated(slot.view);
+        ReleaseIfCreated(slot.texture);
+    }
+    ReleaseIfCreated(samplerState);
+    ReleaseIfCreated(constBufferConst);
+    ReleaseIfCreated(constBufferVar);
+    ReleaseIfCreated(rasterizerState);
     ReleaseIfCreated(depthBuffer);
     ReleaseIfCreated(depthStencilView);
+    ReleaseIfCreated(vertexBuffer);
+    ReleaseIfCreated(inputLayout);
+    ReleaseIfCreated(vertexShader);
+    ReleaseIfCreated(pixelShader);
     ReleaseIfCreated(renderTargetView);
     // The back buffer goes with its view, before the swap chain that owns it.
     ReleaseIfCreated(backBuffer);

@@ -4,6 +4,8 @@
 
 #include <d3d11.h>
 
+#include "TextureLoader.h"
+
 // Renderer state. Each interface pointer holds the one reference its creation
 // returned, from WM_CREATE to WM_DESTROY.
 extern HRESULT initResult;
@@ -16,6 +18,21 @@ extern ID3D11Texture2D* depthBuffer;
 extern ID3D11DepthStencilView* depthStencilView;
 extern RECT clientRect;
 extern D3D11_VIEWPORT viewport;
+
+extern ID3D11Buffer* vertexBuffer;
+extern UINT vertexStride;
+extern UINT vertexOffset;
+extern ID3D11InputLayout* inputLayout;
+// constBufferConst and constBufferVar side by side, so one call binds both.
+extern ID3D11Buffer* constantBuffers[2];
+extern ID3D11Buffer*& constBufferConst;
+extern ID3D11Buffer*& constBufferVar;
+extern ID3D11VertexShader* vertexShader;
+extern ID3D11PixelShader* pixelShader;
+extern ID3D11RasterizerState* rasterizerState;
+extern ID3D11SamplerState* samplerState;
+// 0 ceiling, 1 floor, 2 wall.
+extern TextureSlot textures[3];
 
 // Builds the device, swap chain, render targets and the whole pipeline. A
 // failure of the device, back buffer or render-target view is shown, stays in

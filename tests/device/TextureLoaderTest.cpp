@@ -1,4 +1,5 @@
 #include "GdiRecorder.h"
+#include "ProgramModule.h"
 #include "RendererState.h"
 #include "TestWindow.h"
 #include "TextureLoader.h"
@@ -9,25 +10,9 @@
 #include <string>
 #include <vector>
 
-#ifndef PROGRAM_PATH
-#error "PROGRAM_PATH names the program whose resources are checked"
-#endif
-
 namespace {
 
 constexpr int FIXTURE_BITMAP = 7001;
-
-// The built program, opened for its resources only.
-HMODULE OpenProgram()
-{
-    std::string path = std::string("Z:") + PROGRAM_PATH;
-    for (char& c : path) {
-        if (c == '/') {
-            c = '\\';
-        }
-    }
-    return LoadLibraryExA(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
-}
 
 class TextureLoaderTest : public ::testing::Test {
 protected:
@@ -38,7 +23,7 @@ protected:
                                     &device, nullptr, &deviceContext),
                   S_OK);
         window = CreateTestWindow(DefWindowProcA, 64, 64);
-        program = OpenProgram();
+        program = OpenProgramResources();
         ASSERT_NE(program, nullptr);
     }
     void TearDown() override
@@ -183,7 +168,7 @@ TEST_F(TextureLoaderTest, AMissingBitmapLeavesTheSlotNull)
 
 TEST(ProgramResources, BitmapsAndManifest)
 {
-    HMODULE program = OpenProgram();
+    HMODULE program = OpenProgramResources();
     ASSERT_NE(program, nullptr);
     const WORD english = MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US);
     for (int id = 5001; id <= 5003; ++id) {

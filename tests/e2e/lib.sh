@@ -78,3 +78,27 @@ ProbeValue()
 {
     sed -n "s/^$1=//p" <<<"$2" | head -n1
 }
+
+# Saves a screenshot of the whole screen into FILE.
+Screenshot()
+{
+    import -window root "$1"
+}
+
+# Prints the mean red, green and blue (0..1) of a region WIDTHxHEIGHT+X+Y.
+RegionMeans()
+{
+    convert "$1" -crop "$2" +repage -format "%[fx:mean.r] %[fx:mean.g] %[fx:mean.b]" info:
+}
+
+# Expect DESCRIPTION CONDITION R G B: an awk condition over r, g, b.
+ExpectColour()
+{
+    local description="$1" condition="$2"
+    shift 2
+    if awk -v r="$1" -v g="$2" -v b="$3" "BEGIN { exit !($condition) }"; then
+        echo "ok: $description (r=$1 g=$2 b=$3)"
+    else
+        Fail "$description: ($condition) does not hold for r=$1 g=$2 b=$3"
+    fi
+}

@@ -97,6 +97,14 @@ std::string Numbers(const UINT* list, UINT count)
     return text + "]";
 }
 
+// The platform needs a valid object here; a null one is recorded as a fault.
+void RequireObject(const void* object, const char* method)
+{
+    if (object == nullptr) {
+        recording.invalidUses.push_back(std::string(method) + " with a null object");
+    }
+}
+
 void CheckGuard()
 {
     for (unsigned char byte : guardMemory) {
@@ -183,6 +191,7 @@ HRESULT STDMETHODCALLTYPE CreateShaderResourceView(ID3D11Device*, ID3D11Resource
                                                    const D3D11_SHADER_RESOURCE_VIEW_DESC* description,
                                                    ID3D11ShaderResourceView** view)
 {
+    RequireObject(resource, "CreateShaderResourceView");
     return Create("CreateShaderResourceView", "ShaderResourceView",
                   "(" + NameOf(resource) + ", " + NameOf(description) + ")", view);
 }
@@ -204,6 +213,7 @@ HRESULT STDMETHODCALLTYPE CreateDepthStencilView(ID3D11Device*, ID3D11Resource* 
                                                  const D3D11_DEPTH_STENCIL_VIEW_DESC* description,
                                                  ID3D11DepthStencilView** view)
 {
+    RequireObject(resource, "CreateDepthStencilView");
     return Create("CreateDepthStencilView", "DepthStencilView",
                   "(" + NameOf(resource) + ", " + NameOf(description) + ")", view);
 }
@@ -320,6 +330,7 @@ void STDMETHODCALLTYPE PSSetSamplers(ID3D11DeviceContext*, UINT startSlot, UINT 
 
 void STDMETHODCALLTYPE ClearRenderTargetView(ID3D11DeviceContext*, ID3D11RenderTargetView* view, const FLOAT colour[4])
 {
+    RequireObject(view, "ClearRenderTargetView");
     char text[96];
     std::snprintf(text, sizeof text, "(%s, %g %g %g %g)", NameOf(view).c_str(), colour[0], colour[1], colour[2],
                   colour[3]);
@@ -329,6 +340,7 @@ void STDMETHODCALLTYPE ClearRenderTargetView(ID3D11DeviceContext*, ID3D11RenderT
 void STDMETHODCALLTYPE ClearDepthStencilView(ID3D11DeviceContext*, ID3D11DepthStencilView* view, UINT flags,
                                              FLOAT depth, UINT8 stencil)
 {
+    RequireObject(view, "ClearDepthStencilView");
     char text[96];
     std::snprintf(text, sizeof text, "(%s, %u, %g, %u)", NameOf(view).c_str(), flags, depth, stencil);
     Log(std::string("ClearDepthStencilView") + text);
@@ -338,6 +350,7 @@ HRESULT STDMETHODCALLTYPE Map(ID3D11DeviceContext*, ID3D11Resource* resource, UI
                               UINT flags, D3D11_MAPPED_SUBRESOURCE* mapped)
 {
     CheckGuard();
+    RequireObject(resource, "Map");
     const std::string call = "Map(" + NameOf(resource) + ", " + std::to_string(subresource) + ", " +
                              std::to_string(type) + ", " + std::to_string(flags) + ")";
     if (script.failingMaps.count(++mapCount) != 0) {
@@ -360,6 +373,7 @@ HRESULT STDMETHODCALLTYPE Map(ID3D11DeviceContext*, ID3D11Resource* resource, UI
 void STDMETHODCALLTYPE Unmap(ID3D11DeviceContext*, ID3D11Resource* resource, UINT subresource)
 {
     CheckGuard();
+    RequireObject(resource, "Unmap");
     Upload upload{NameOf(resource), std::vector<float>(VAR_BUFFER_BYTES / sizeof(float))};
     std::memcpy(upload.contents.data(), mapMemory, VAR_BUFFER_BYTES);
     recording.uploads.push_back(upload);
@@ -450,6 +464,7 @@ void StartRecording(const RecordingScript& newScript)
     createdCount.clear();
     callCount.clear();
     mapCount = 0;
+    std::memset(guardMemory, GARBAGE, sizeof guardMemory);
 }
 
 std::string NameOf(const void* object)

@@ -57,6 +57,8 @@ struct Recording {
     std::vector<D3D11_VIEWPORT> viewports;
     std::vector<Upload> uploads;
     bool failedMapWasWritten;
+    // Calls that handed a null object where the platform requires a valid one.
+    std::vector<std::string> invalidUses;
 };
 
 extern Recording recording;

@@ -16,4 +16,15 @@ inline void ResetRendererState()
     depthStencilView = nullptr;
     clientRect = RECT{};
     viewport = D3D11_VIEWPORT{};
+    vertexBuffer = nullptr;
+    inputLayout = nullptr;
+    constBufferConst = nullptr;
+    constBufferVar = nullptr;
+    vertexShader = nullptr;
+    pixelShader = nullptr;
+    rasterizerState = nullptr;
+    samplerState = nullptr;
+    for (TextureSlot& slot : textures) {
+        slot = TextureSlot{nullptr, nullptr};
+    }
 }
