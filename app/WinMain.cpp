@@ -1,4 +1,5 @@
 #include "FailureMessage.h"
+#include "MessageLoop.h"
 #include "WindowProcedure.h"
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE previousInstance, LPSTR commandLine, int showCommand)
@@ -36,20 +37,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE previousInstance, LPSTR command
     ShowWindow(window, showCommand);
     UpdateWindow(window);
 
-    // Never waits: an empty queue asks for the next frame.
-    MSG message = {};
-    for (;;) {
-        if (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-            if (message.message == WM_QUIT) {
-                break;
-            }
-            TranslateMessage(&message);
-            DispatchMessageA(&message);
-        } else {
-            InvalidateRect(window, nullptr, FALSE);
-        }
-    }
+    // The code of WM_QUIT: 0, posted when the window is destroyed.
+    const int exitCode = RunMessageLoop(window);
 
     UnregisterClassA(WINDOW_CLASS_NAME, instance);
-    return static_cast<int>(message.wParam);
+    return exitCode;
 }

@@ -38,3 +38,16 @@ inline void StoreTransposed(const Matrix4& matrix, float (&member)[16])
         }
     }
 }
+
+// The per-draw record of the cell whose matrices were computed last: its
+// world-view and world-view-projection matrices, an identity view (the view
+// reaches the shader only through the products) and a white material.
+inline void FillCellConstants(VS_CONSTANT_BUFFER_VAR& constants)
+{
+    StoreTransposed(worldViewMatrix, constants.matWorldView);
+    StoreTransposed(IdentityMatrix(), constants.matView);
+    StoreTransposed(worldViewProjMatrix, constants.matWorldViewProj);
+    for (float& channel : constants.colMaterial) {
+        channel = 1.0f;
+    }
+}

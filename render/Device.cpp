@@ -18,6 +18,8 @@ namespace {
 // Received from device creation; nothing reads it.
 D3D_FEATURE_LEVEL featureLevel;
 
+}  // namespace
+
 DXGI_SWAP_CHAIN_DESC DescribeSwapChain(HWND window, UINT width, UINT height)
 {
     DXGI_SWAP_CHAIN_DESC description = {};
@@ -38,6 +40,8 @@ DXGI_SWAP_CHAIN_DESC DescribeSwapChain(HWND window, UINT width, UINT height)
     description.Flags = 0;
     return description;
 }
+
+namespace {
 
 void FillViewport(UINT width, UINT height)
 {

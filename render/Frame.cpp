@@ -20,12 +20,7 @@ bool UploadCellConstants()
         return false;
     }
     VS_CONSTANT_BUFFER_VAR constants;
-    StoreTransposed(worldViewMatrix, constants.matWorldView);
-    StoreTransposed(IdentityMatrix(), constants.matView);
-    StoreTransposed(worldViewProjMatrix, constants.matWorldViewProj);
-    for (float& channel : constants.colMaterial) {
-        channel = 1.0f;
-    }
+    FillCellConstants(constants);
     std::memcpy(mapped.pData, &constants, sizeof constants);
     deviceContext->Unmap(constBufferVar, 0);
     return true;

@@ -34,6 +34,9 @@ extern ID3D11SamplerState* samplerState;
 // 0 ceiling, 1 floor, 2 wall.
 extern TextureSlot textures[3];
 
+// The windowed one-buffer swap chain of a client area of width x height pixels.
+DXGI_SWAP_CHAIN_DESC DescribeSwapChain(HWND window, UINT width, UINT height);
+
 // Builds the device, swap chain, render targets and the whole pipeline. A
 // failure of the device, back buffer or render-target view is shown, stays in
 // initResult and leaves the program running without drawing.
