@@ -8,8 +8,11 @@
 
 HMODULE OpenProgramResources()
 {
-    // Wine shows the Unix file system as drive Z:.
-    std::string path = std::string("Z:") + PROGRAM_PATH;
+    // Under Wine a Unix path is reached through drive Z:.
+    std::string path = PROGRAM_PATH;
+    if (!path.empty() && path[0] == '/') {
+        path = "Z:" + path;
+    }
     for (char& c : path) {
         if (c == '/') {
             c = '\\';
