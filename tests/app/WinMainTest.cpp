@@ -1,0 +1,167 @@
+#include "BoxWatcher.h"
+#include "FailureMessage.h"
+#include "ImportPatch.h"
+#include "WindowProcedure.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE previousInstance, LPSTR commandLine, int showCommand);
+
+namespace {
+
+// The class record and window arguments WinMain hands to the platform, seen
+// through this executable's import table. The window is never really created.
+struct SeenCalls {
+    WNDCLASSA windowClass;
+    std::string className;
+    bool registered = false;
+    DWORD extendedStyle = 0;
+    std::string createdClass;
+    std::string title;
+    DWORD style = 0;
+    int x = 0, y = 0, width = 0, height = 0;
+    HWND parent = nullptr;
+    HMENU menu = nullptr;
+    HINSTANCE instance = nullptr;
+    LPVOID parameter = nullptr;
+    std::vector<std::string> unregistered;
+};
+
+SeenCalls seen;
+bool registrationFails = false;
+decltype(&RegisterClassA) realRegisterClassA;
+decltype(&CreateWindowExA) realCreateWindowExA;
+decltype(&UnregisterClassA) realUnregisterClassA;
+
+ATOM WINAPI SeeRegisterClassA(const WNDCLASSA* windowClass)
+{
+    seen.windowClass = *windowClass;
+    seen.className = windowClass->lpszClassName;
+    seen.registered = true;
+    return registrationFails ? 0 : realRegisterClassA(windowClass);
+}
+
+HWND WINAPI RefuseCreateWindowExA(DWORD extendedStyle, LPCSTR className, LPCSTR title, DWORD style, int x, int y,
+                                  int width, int height, HWND parent, HMENU menu, HINSTANCE instance,
+                                  LPVOID parameter)
+{
+    seen.extendedStyle = extendedStyle;
+    seen.createdClass = className;
+    seen.title = title;
+    seen.style = style;
+    seen.x = x;
+    seen.y = y;
+    seen.width = width;
+    seen.height = height;
+    seen.parent = parent;
+    seen.menu = menu;
+    seen.instance = instance;
+    seen.parameter = parameter;
+    return nullptr;
+}
+
+BOOL WINAPI SeeUnregisterClassA(LPCSTR className, HINSTANCE instance)
+{
+    seen.unregistered.push_back(className);
+    return realUnregisterClassA(className, instance);
+}
+
+class WinMainTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        realRegisterClassA = reinterpret_cast<decltype(&RegisterClassA)>(
+            PatchImport("user32.dll", "RegisterClassA", reinterpret_cast<void*>(&SeeRegisterClassA)));
+        realCreateWindowExA = reinterpret_cast<decltype(&CreateWindowExA)>(
+            PatchImport("user32.dll", "CreateWindowExA", reinterpret_cast<void*>(&RefuseCreateWindowExA)));
+        realUnregisterClassA = reinterpret_cast<decltype(&UnregisterClassA)>(
+            PatchImport("user32.dll", "UnregisterClassA", reinterpret_cast<void*>(&SeeUnregisterClassA)));
+    }
+    static void TearDownTestSuite()
+    {
+        PatchImport("user32.dll", "RegisterClassA", reinterpret_cast<void*>(realRegisterClassA));
+        PatchImport("user32.dll", "CreateWindowExA", reinterpret_cast<void*>(realCreateWindowExA));
+        PatchImport("user32.dll", "UnregisterClassA", reinterpret_cast<void*>(realUnregisterClassA));
+    }
+    void SetUp() override
+    {
+        ASSERT_NE(realRegisterClassA, nullptr);
+        ASSERT_NE(realCreateWindowExA, nullptr);
+        ASSERT_NE(realUnregisterClassA, nullptr);
+        seen = SeenCalls{};
+    }
+
+    // Runs WinMain while a watcher reads and dismisses its message boxes.
+    static int RunWinMain(std::vector<BoxWatcher::Box>& boxes)
+    {
+        BoxWatcher watcher;
+        char noArguments[] = "";
+        const int result = WinMain(GetModuleHandleA(nullptr), nullptr, noArguments, SW_SHOWNORMAL);
+        boxes = watcher.Boxes();
+        return result;
+    }
+};
+
+TEST_F(WinMainTest, ARefusedClassShowsItsTextAndEndsWithZero)
+{
+    registrationFails = true;
+    std::vector<BoxWatcher::Box> boxes;
+    EXPECT_EQ(RunWinMain(boxes), 0);
+    registrationFails = false;
+
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, WINDOW_TITLE);
+    EXPECT_EQ(boxes[0].text, "Nie udalo sie zarejestrowac klasy okna!");
+    EXPECT_TRUE(seen.createdClass.empty()) << "no window after a refused class";
+    EXPECT_TRUE(seen.unregistered.empty());
+}
+
+TEST_F(WinMainTest, ARefusedWindowShowsItsTextUnregistersTheClassAndEndsWithZero)
+{
+    std::vector<BoxWatcher::Box> boxes;
+    EXPECT_EQ(RunWinMain(boxes), 0);
+
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, WINDOW_TITLE);
+    EXPECT_EQ(boxes[0].text, "Nie udalo sie utworzyc okna!");
+    EXPECT_EQ(seen.unregistered, std::vector<std::string>{"Trelvik_D3D11"});
+}
+
+TEST_F(WinMainTest, TheClassAndTheWindowAreDescribedFieldByField)
+{
+    std::vector<BoxWatcher::Box> boxes;
+    RunWinMain(boxes);
+
+    ASSERT_TRUE(seen.registered);
+    const WNDCLASSA& windowClass = seen.windowClass;
+    EXPECT_EQ(windowClass.style, 0x23u);
+    EXPECT_EQ(windowClass.lpfnWndProc, &WndProc);
+    EXPECT_EQ(windowClass.cbClsExtra, 0);
+    EXPECT_EQ(windowClass.cbWndExtra, 0);
+    EXPECT_EQ(windowClass.hInstance, GetModuleHandleA(nullptr));
+    EXPECT_EQ(windowClass.hIcon, LoadIconA(nullptr, IDI_APPLICATION));
+    EXPECT_EQ(windowClass.hCursor, LoadCursorA(nullptr, IDC_ARROW));
+    EXPECT_EQ(windowClass.hbrBackground, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    EXPECT_EQ(windowClass.lpszMenuName, nullptr);
+    EXPECT_EQ(seen.className, "Trelvik_D3D11");
+
+    RECT desktop;
+    GetClientRect(GetDesktopWindow(), &desktop);
+    EXPECT_EQ(seen.extendedStyle, 0u);
+    EXPECT_EQ(seen.createdClass, "Trelvik_D3D11");
+    EXPECT_EQ(seen.title, WINDOW_TITLE);
+    EXPECT_EQ(seen.style, static_cast<DWORD>(WS_POPUP));
+    EXPECT_EQ(seen.x, CW_USEDEFAULT);
+    EXPECT_EQ(seen.y, CW_USEDEFAULT);
+    EXPECT_EQ(seen.width, desktop.right - desktop.left);
+    EXPECT_EQ(seen.height, desktop.bottom - desktop.top);
+    EXPECT_EQ(seen.parent, nullptr);
+    EXPECT_EQ(seen.menu, nullptr);
+    EXPECT_EQ(seen.instance, GetModuleHandleA(nullptr));
+    EXPECT_EQ(seen.parameter, nullptr);
+}
+
+}  // namespace
