@@ -55,18 +55,8 @@ void FillViewport(UINT width, UINT height)
 
 void CreateDepthBuffer(UINT width, UINT height)
 {
-    D3D11_TEXTURE2D_DESC description = {};
-    description.Width = width;
-    description.Height = height;
-    description.MipLevels = 1;
-    description.ArraySize = 1;
-    description.Format = DXGI_FORMAT_D32_FLOAT;
-    description.SampleDesc.Count = 1;
-    description.SampleDesc.Quality = 0;
-    description.Usage = D3D11_USAGE_DEFAULT;
-    description.BindFlags = D3D11_BIND_DEPTH_STENCIL;
-    description.CPUAccessFlags = 0;
-    description.MiscFlags = 0;
+    const D3D11_TEXTURE2D_DESC description =
+        DescribeTexture2D(width, height, DXGI_FORMAT_D32_FLOAT, D3D11_BIND_DEPTH_STENCIL);
     device->CreateTexture2D(&description, nullptr, &depthBuffer);
 }
 

@@ -49,6 +49,23 @@ D3D11_SUBRESOURCE_DATA InitialData(const void* bytes)
 
 }  // namespace
 
+D3D11_TEXTURE2D_DESC DescribeTexture2D(UINT width, UINT height, DXGI_FORMAT format, UINT bindFlags)
+{
+    D3D11_TEXTURE2D_DESC description = {};
+    description.Width = width;
+    description.Height = height;
+    description.MipLevels = 1;
+    description.ArraySize = 1;
+    description.Format = format;
+    description.SampleDesc.Count = 1;
+    description.SampleDesc.Quality = 0;
+    description.Usage = D3D11_USAGE_DEFAULT;
+    description.BindFlags = bindFlags;
+    description.CPUAccessFlags = 0;
+    description.MiscFlags = 0;
+    return description;
+}
+
 void CreateVertexBuffer()
 {
     const D3D11_BUFFER_DESC description =

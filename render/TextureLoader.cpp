@@ -1,5 +1,6 @@
 #include "TextureLoader.h"
 
+#include "Pipeline.h"
 #include "Renderer.h"
 
 #include <new>
@@ -57,18 +58,8 @@ void LoadTextureFromBitmap(HINSTANCE instance, HWND window, int resourceId, ID3D
         return;
     }
 
-    D3D11_TEXTURE2D_DESC description = {};
-    description.Width = width;
-    description.Height = height;
-    description.MipLevels = 1;
-    description.ArraySize = 1;
-    description.Format = DXGI_FORMAT_R32G32B32A32_FLOAT;
-    description.SampleDesc.Count = 1;
-    description.SampleDesc.Quality = 0;
-    description.Usage = D3D11_USAGE_DEFAULT;
-    description.BindFlags = D3D11_BIND_SHADER_RESOURCE;
-    description.CPUAccessFlags = 0;
-    description.MiscFlags = 0;
+    const D3D11_TEXTURE2D_DESC description =
+        DescribeTexture2D(width, height, DXGI_FORMAT_R32G32B32A32_FLOAT, D3D11_BIND_SHADER_RESOURCE);
     D3D11_SUBRESOURCE_DATA initialData = {};
     initialData.pSysMem = texels;
     initialData.SysMemPitch = width * 16;
