@@ -55,13 +55,14 @@ SendKeys()
     xdotool key --delay 50 "$@"
 }
 
-# Holds KEY for SECONDS in the program's window.
+# Holds KEY for about SECONDS in the program's window. One xdotool process
+# presses, waits and releases, so no process start falls inside the hold; the
+# program still counts the hold in whole frames, so callers judge the result
+# with a margin of a few frames.
 HoldKey()
 {
     local window
     window="$(ProgramXWindow)"
     xdotool windowfocus --sync "$window"
-    xdotool keydown "$1"
-    sleep "$2"
-    xdotool keyup "$1"
+    xdotool keydown "$1" sleep "$2" keyup "$1"
 }

@@ -94,46 +94,39 @@ protected:
         seen = SeenCalls{};
     }
 
-    // Runs WinMain while a watcher reads and dismisses its message boxes.
-    static int RunWinMain(std::vector<BoxWatcher::Box>& boxes)
+    // Runs WinMain while the caller's watcher reads and dismisses its message boxes.
+    static int RunWinMain()
     {
-        BoxWatcher watcher;
         char noArguments[] = "";
-        const int result = WinMain(GetModuleHandleA(nullptr), nullptr, noArguments, SW_SHOWNORMAL);
-        boxes = watcher.Boxes();
-        return result;
+        return WinMain(GetModuleHandleA(nullptr), nullptr, noArguments, SW_SHOWNORMAL);
     }
 };
 
 TEST_F(WinMainTest, ARefusedClassShowsItsTextAndEndsWithZero)
 {
     registrationFails = true;
-    std::vector<BoxWatcher::Box> boxes;
-    EXPECT_EQ(RunWinMain(boxes), 0);
+    BoxWatcher watcher;
+    EXPECT_EQ(RunWinMain(), 0);
     registrationFails = false;
 
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].caption, WINDOW_TITLE);
-    EXPECT_EQ(boxes[0].text, "Nie udalo sie zarejestrowac klasy okna!");
+    ExpectOneFailureBox(watcher, "Nie udalo sie zarejestrowac klasy okna!");
     EXPECT_TRUE(seen.createdClass.empty()) << "no window after a refused class";
     EXPECT_TRUE(seen.unregistered.empty());
 }
 
 TEST_F(WinMainTest, ARefusedWindowShowsItsTextUnregistersTheClassAndEndsWithZero)
 {
-    std::vector<BoxWatcher::Box> boxes;
-    EXPECT_EQ(RunWinMain(boxes), 0);
+    BoxWatcher watcher;
+    EXPECT_EQ(RunWinMain(), 0);
 
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].caption, WINDOW_TITLE);
-    EXPECT_EQ(boxes[0].text, "Nie udalo sie utworzyc okna!");
+    ExpectOneFailureBox(watcher, "Nie udalo sie utworzyc okna!");
     EXPECT_EQ(seen.unregistered, std::vector<std::string>{"Trelvik_D3D11"});
 }
 
 TEST_F(WinMainTest, TheClassAndTheWindowAreDescribedFieldByField)
 {
-    std::vector<BoxWatcher::Box> boxes;
-    RunWinMain(boxes);
+    BoxWatcher watcher;
+    RunWinMain();
 
     ASSERT_TRUE(seen.registered);
     const WNDCLASSA& windowClass = seen.windowClass;

@@ -171,11 +171,15 @@ TEST(WindowCreation, CreationStartsTheClockClearsKeysFindsTheStartAndInitialises
         cameraPosition = Float3{0.0f, 0.0f, 0.0f};
 
         HWND window;
-        std::vector<BoxWatcher::Box> boxes;
         {
             BoxWatcher watcher;
             window = CreateTestWindow(WndProc, 320, 200);
-            boxes = watcher.Boxes();
+            if (refused) {
+                ExpectOneFailureBox(watcher, "Nie udalo sie wywolac funkcji D3D11CreateDeviceAndSwapChain!");
+            } else {
+                EXPECT_TRUE(watcher.Requests().empty());
+                EXPECT_TRUE(watcher.Boxes().empty());
+            }
         }
 
         // WM_CREATE returned 0: the window exists even when the renderer failed.
@@ -187,7 +191,6 @@ TEST(WindowCreation, CreationStartsTheClockClearsKeysFindsTheStartAndInitialises
         ASSERT_FALSE(recording.calls.empty());
         EXPECT_EQ(recording.calls.front().rfind("D3D11CreateDeviceAndSwapChain", 0), 0u);
         EXPECT_EQ(initResult, refused ? E_FAIL : S_OK);
-        EXPECT_EQ(boxes.size(), refused ? 1u : 0u);
 
         std::memcpy(levelMap, savedLevel, sizeof levelMap);
         recording.calls.clear();

@@ -56,6 +56,10 @@ TEST_F(ShaderTest, BrightnessFallsWithDistanceAndFacing)
         {"seen edge-on at 6.5", {0, 0, 6.5f}, {1, 0, 0}, 1, 0.375f},
         {"facing away", {0, 0, 1}, {0, 0, 1}, 1, 12.0f / 13.0f * 0.75f},
         {"off the axis, facing the eye at 5", {3, 0, 4}, {-0.6f, 0, -0.8f}, 1, 8.0f / 13.0f},
+        // Between the floor and full facing the factor is the cosine itself.
+        {"turned from the eye to a cosine of 0.8", {0, 0, 5}, {-0.6f, 0, -0.8f}, 1, 8.0f / 13.0f * 0.8f},
+        {"square to the view, off the axis at 5: cosine 0.8", {3, 0, 4}, {0, 0, -1}, 1, 8.0f / 13.0f * 0.8f},
+        {"turned from the eye to a cosine of 0.96", {0, 0, 5}, {-0.28f, 0, -0.96f}, 1, 8.0f / 13.0f * 0.96f},
         {"a doubled normal", {0, 0, 1}, {0, 0, -1}, 2, 12.0f / 13.0f},
         {"at 13 units", {0, 0, 13}, {0, 0, -1}, 1, 0.0f},
         {"beyond 13 units", {5, 12, 13}, {0, 0, -1}, 1, 0.0f},

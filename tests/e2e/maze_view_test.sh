@@ -1,7 +1,12 @@
 #!/usr/bin/env bash
 # The maze on screen, judged by regions of screenshots of the real program:
-# the start view along row 5, a quarter turn left with A, and W walking on
-# through the wall that the turn faced.
+# the start view along row 5, a quarter turn left with A, the turn back with D,
+# and S walking backwards through the wall behind the start, out of the maze.
+#
+# The program counts a held key in whole frames, so a slow frame makes a turn
+# a few degrees longer or shorter. Each picture below is chosen to look the
+# same over a wide band around its intended state (noted at each step), far
+# wider than a few frames can move it.
 source "$(dirname "$0")/lib.sh"
 
 # MAZE_VIEW_PICTURES keeps the screenshots for a look; otherwise they go.
@@ -23,6 +28,8 @@ CENTRE=120x100+580+310
 TOP_CENTRE=600x60+340+0
 BOTTOM_CENTRE=200x50+540+670
 RIGHT_EDGE=80x120+1200+300
+TOP_BAND=1280x40+0+0
+BOTTOM_BAND=1280x30+0+690
 
 Screenshot "$pictures/start.png"
 # Ahead, the wall cube of column 7 stands 11 units away: the light has nearly
@@ -39,19 +46,35 @@ HoldKey a 1.0
 sleep 0.5
 Screenshot "$pictures/turned.png"
 # A quarter turn left faces the wall of row 4, column 1, one unit away: it
-# fills the picture from top to bottom, brightly lit.
+# fills the picture from top to bottom, brightly lit. (Walls run on both sides
+# of that one in row 4: the centre stays on a wall from 45 degrees short of
+# the quarter turn to 70 degrees past it.)
 ExpectColour "wall one unit ahead is bright" "r + g + b > 0.8 && b > r" \
     $(RegionMeans "$pictures/turned.png" $CENTRE)
 ExpectColour "the wall reaches the bottom of the picture" "b > r" \
     $(RegionMeans "$pictures/turned.png" $BOTTOM_CENTRE)
 
-HoldKey w 2.5
+HoldKey d 1.0
 sleep 0.5
-Screenshot "$pictures/walked.png"
-# Nothing stops the walk: past that wall the corridor of column 1 opens, with
-# the floor boards back at the bottom of the picture and the end wall farther off.
-ExpectColour "floor visible again below" "r > b + 0.05" $(RegionMeans "$pictures/walked.png" $BOTTOM_CENTRE)
-ExpectColour "ceiling visible again above" "r > b" $(RegionMeans "$pictures/walked.png" $TOP_CENTRE)
+Screenshot "$pictures/turned-back.png"
+# Back along row 5: the floor boards are under the eye again, as they are at
+# any heading within 25 degrees of the start.
+ExpectColour "floor underfoot again" "r > b + 0.05 && r > 0.15" \
+    $(RegionMeans "$pictures/turned-back.png" $BOTTOM_CENTRE)
+
+HoldKey s 3.5
+sleep 0.5
+Screenshot "$pictures/outside.png"
+# Nothing stops the walk: about 7 units back the eye has passed through the
+# wall of column 0 and stands outside the maze, about 4 units from the wall's
+# outer face. That face is lit ahead; above and below it there is nothing, for
+# no floor or ceiling lies outside the grid. (The same holds from 2.6 to 8
+# units out, and within 20 degrees of the heading: the outer face runs along
+# all seven rows.)
+ExpectColour "the wall's outer face is lit ahead" "r + g + b > 0.6 && b > r" \
+    $(RegionMeans "$pictures/outside.png" $CENTRE)
+ExpectColour "nothing above the wall" "r + g + b < 0.03" $(RegionMeans "$pictures/outside.png" $TOP_BAND)
+ExpectColour "nothing below the wall" "r + g + b < 0.03" $(RegionMeans "$pictures/outside.png" $BOTTOM_BAND)
 
 SendKeys Escape
 WaitForExit 20

@@ -52,17 +52,13 @@ TEST_F(DeviceFailureTest, EachExaminedStepShowsItsTextEndsTheSetUpAndReleasesWha
         SCOPED_TRACE(failure.name);
         ResetRendererState();
         StartRecording(failure.script);
-        std::vector<BoxWatcher::Box> boxes;
         {
             BoxWatcher watcher;
             InitRenderer(window, GetModuleHandleA(nullptr));
-            boxes = watcher.Boxes();
+            ExpectOneFailureBox(watcher, failure.expectedText);
         }
 
         EXPECT_EQ(initResult, failure.expectedResult);
-        ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_EQ(boxes[0].caption, WINDOW_TITLE);
-        EXPECT_EQ(boxes[0].text, failure.expectedText);
         // The failing call is the last one: no later step runs.
         ASSERT_FALSE(recording.calls.empty());
         EXPECT_EQ(recording.calls.back().rfind(failure.failingCall, 0), 0u) << recording.calls.back();

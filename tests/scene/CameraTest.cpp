@@ -91,6 +91,49 @@ TEST_F(CameraTest, OneStepFromTheStartRoundsOnceInDoublePrecision)
     EXPECT_EQ(Bits(cameraPosition.z), Bits(-10.0f));
 }
 
+struct PrecisionCase {
+    const char* name;
+    float yaw;
+    int key;
+    int32_t frameTime;
+    uint32_t yawBits;
+    uint32_t xBits;
+    uint32_t zBits;
+};
+
+TEST_F(CameraTest, ProductsAndSumsAreFormedInDoubleAndRoundedOnceWhenStored)
+{
+    // At these frame times a camera computed wholly in single precision stores
+    // a value one unit in the last place away from each pinned coordinate.
+    const uint32_t X = 0x40000000u;  // 2.0f
+    const uint32_t Z = 0xC1200000u;  // -10.0f
+    const uint32_t START = 0xBFC90FDBu;
+    const uint32_t HALF = 0x3F000000u;  // 0.5f
+    const std::vector<PrecisionCase> cases = {
+        {"A for 61 ms", FromBits(START), 'A', 61, 0xBFBCCC13u, X, Z},
+        {"D for 61 ms", FromBits(START), 'D', 61, 0xBFD553A3u, X, Z},
+        {"W for 37 ms from the start heading", FromBits(START), 'W', 37, START, 0x4004BC6Bu, Z},
+        {"S for 30 ms from the start heading", FromBits(START), 'S', 30, START, 0x3FF851EBu, Z},
+        {"W for 102 ms at a yaw of 0.5", 0.5f, 'W', 102, HALF, 0x3FF37B33u, 0xC11D22B5u},
+        {"W for 112 ms at a yaw of 0.5", 0.5f, 'W', 112, HALF, 0x3FF24100u, 0xC11CDAD1u},
+    };
+    for (const PrecisionCase& precisionCase : cases) {
+        SCOPED_TRACE(precisionCase.name);
+        std::memset(keyDown, 0, sizeof keyDown);
+        keyDown[precisionCase.key] = 1;
+        cameraYaw = precisionCase.yaw;
+        cameraPosition = Float3{2.0f, 0.0f, -10.0f};
+        frameTime = precisionCase.frameTime;
+
+        UpdateCamera();
+
+        EXPECT_EQ(Bits(cameraYaw), precisionCase.yawBits);
+        EXPECT_EQ(Bits(cameraPosition.x), precisionCase.xBits);
+        EXPECT_EQ(cameraPosition.y, 0.0f);
+        EXPECT_EQ(Bits(cameraPosition.z), precisionCase.zBits);
+    }
+}
+
 TEST_F(CameraTest, ASmallStepNearTheOriginKeepsTheTinyZComponent)
 {
     Press({'W'});

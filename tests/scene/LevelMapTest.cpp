@@ -29,6 +29,25 @@ TEST_F(LevelMapTest, BuiltInGridStartsTheCameraInRowFiveColumnOne)
     EXPECT_EQ(openCells, 22);
 }
 
+TEST_F(LevelMapTest, TheBuiltInGridCellByCell)
+{
+    const int32_t expected[MAP_ROWS][MAP_COLS] = {
+        {1, 1, 1, 1, 1, 1, 1, 1},
+        {1, 0, 0, 1, 0, 0, 0, 1},
+        {1, 0, 1, 0, 0, 1, 0, 1},
+        {1, 0, 0, 0, 1, 1, 0, 1},
+        {1, 1, 0, 1, 0, 1, 0, 1},
+        {1, -1, 0, 0, 0, 0, 0, 1},
+        {1, 1, 1, 1, 1, 1, 1, 1},
+    };
+    for (int row = 0; row < MAP_ROWS; ++row) {
+        for (int column = 0; column < MAP_COLS; ++column) {
+            EXPECT_EQ(levelMap[row * MAP_COLS + column], expected[row][column]) << "row " << row << ", column "
+                                                                                  << column;
+        }
+    }
+}
+
 TEST_F(LevelMapTest, OuterRingIsAllWall)
 {
     for (int row = 0; row < MAP_ROWS; ++row) {

@@ -1,9 +1,29 @@
 #include "BoxWatcher.h"
 
+#include "FailureMessage.h"
+#include "ImportPatch.h"
+
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <chrono>
 
 namespace {
+
+// The calls seen while a watcher is alive; the program shows its boxes from one
+// thread, the watcher reads them from another.
+std::mutex requestsLock;
+std::vector<BoxWatcher::Request> requests;
+decltype(&MessageBoxA) realMessageBoxA = nullptr;
+
+int WINAPI SeeMessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
+{
+    {
+        std::lock_guard<std::mutex> guard(requestsLock);
+        requests.push_back(BoxWatcher::Request{owner, text ? text : "", caption ? caption : "", type});
+    }
+    return realMessageBoxA(owner, text, caption, type);
+}
 
 struct Search {
     DWORD processId;
@@ -25,12 +45,45 @@ BOOL CALLBACK CollectBox(HWND window, LPARAM context)
 
 }  // namespace
 
-BoxWatcher::BoxWatcher() : watcher([this] { Watch(); }) {}
+BoxWatcher::BoxWatcher() : watcher([this] { Watch(); })
+{
+    {
+        std::lock_guard<std::mutex> guard(requestsLock);
+        requests.clear();
+    }
+    realMessageBoxA = reinterpret_cast<decltype(&MessageBoxA)>(
+        PatchImport("user32.dll", "MessageBoxA", reinterpret_cast<void*>(&SeeMessageBoxA)));
+}
 
 BoxWatcher::~BoxWatcher()
 {
+    if (realMessageBoxA != nullptr) {
+        PatchImport("user32.dll", "MessageBoxA", reinterpret_cast<void*>(realMessageBoxA));
+        realMessageBoxA = nullptr;
+    }
     stopping = true;
     watcher.join();
+}
+
+std::vector<BoxWatcher::Request> BoxWatcher::Requests()
+{
+    std::lock_guard<std::mutex> guard(requestsLock);
+    return requests;
+}
+
+void ExpectOneFailureBox(BoxWatcher& watcher, const std::string& text)
+{
+    const std::vector<BoxWatcher::Request> asked = watcher.Requests();
+    ASSERT_EQ(asked.size(), 1u) << "MessageBoxA calls";
+    EXPECT_EQ(asked[0].owner, nullptr);
+    EXPECT_EQ(asked[0].caption, WINDOW_TITLE);
+    EXPECT_EQ(asked[0].text, text);
+    EXPECT_EQ(asked[0].type, static_cast<UINT>(MB_ICONERROR)) << "no buttons but OK, no other icon or flag";
+
+    const std::vector<BoxWatcher::Box> shown = watcher.Boxes();
+    ASSERT_EQ(shown.size(), 1u) << "boxes on the screen";
+    EXPECT_EQ(shown[0].caption, WINDOW_TITLE);
+    EXPECT_EQ(shown[0].text, text);
 }
 
 std::vector<BoxWatcher::Box> BoxWatcher::Boxes()

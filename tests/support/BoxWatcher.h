@@ -10,11 +10,21 @@
 
 // Watches for message boxes of this process from a second thread, records their
 // caption and text, and presses OK so that the caller's MessageBoxA returns.
+// While it watches it also sees, through this executable's import table, the
+// arguments of every MessageBoxA call the program makes, and passes them on.
 class BoxWatcher {
 public:
+    // A box as it appears on the screen.
     struct Box {
         std::string caption;
         std::string text;
+    };
+    // A MessageBoxA call as the program made it.
+    struct Request {
+        HWND owner;
+        std::string text;
+        std::string caption;
+        UINT type;
     };
 
     BoxWatcher();
@@ -23,6 +33,7 @@ public:
     BoxWatcher& operator=(const BoxWatcher&) = delete;
 
     std::vector<Box> Boxes();
+    std::vector<Request> Requests();
 
 private:
     void Watch();
@@ -33,3 +44,7 @@ private:
     std::vector<HWND> pressed;
     std::thread watcher;
 };
+
+// Expects exactly one failure box, asked for with no owner, the window title
+// as caption and MB_ICONERROR alone, and shown on the screen with that text.
+void ExpectOneFailureBox(BoxWatcher& watcher, const std::string& text);
