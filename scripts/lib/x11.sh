@@ -22,7 +22,7 @@ StartVirtualDisplay()
 StopVirtualDisplay()
 {
     # Wine's processes hold on to the display: stop them with it.
-    wineserver -k </dev/null >/dev/null 2>&1 || true
+    "${WINESERVER:-wineserver}" -k </dev/null >/dev/null 2>&1 || true
     if [[ -n "${VIRTUAL_DISPLAY_PID:-}" ]]; then
         kill "$VIRTUAL_DISPLAY_PID" 2>/dev/null || true
         wait "$VIRTUAL_DISPLAY_PID" 2>/dev/null || true

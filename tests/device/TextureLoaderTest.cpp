@@ -13,6 +13,8 @@
 namespace {
 
 constexpr int FIXTURE_BITMAP = 7001;
+// A BITMAP record ends with a pointer: 24 bytes in a 32-bit program, 32 in a 64-bit one.
+const std::string BITMAP_RECORD_SIZE = sizeof(void*) == 8 ? "32" : "24";
 
 class TextureLoaderTest : public ::testing::Test {
 protected:
@@ -140,7 +142,8 @@ TEST_F(TextureLoaderTest, ReadsEachPixelOnceAndLeavesNoGdiObjectBehind)
     }
 
     const std::vector<std::string> oneLoad = {
-        "LoadBitmapA 5001", "GetDC", "CreateCompatibleDC", "SelectObject", "GetObjectA 24", "GetPixel", "ReleaseDC",
+        "LoadBitmapA 5001", "GetDC", "CreateCompatibleDC", "SelectObject", "GetObjectA " + BITMAP_RECORD_SIZE, "GetPixel",
+        "ReleaseDC",
     };
     ASSERT_GE(gdiRecording.calls.size(), oneLoad.size());
     EXPECT_EQ(std::vector<std::string>(gdiRecording.calls.begin(), gdiRecording.calls.begin() + 7), oneLoad);

@@ -6,7 +6,7 @@ set -euo pipefail
 PROGRAM="$1"
 PROBE="$2"
 WINE_RUN="$3"
-export WINEPREFIX="${WINEPREFIX:-$(dirname "$WINE_RUN")/wineprefix}"
+source "$(dirname "$WINE_RUN")/wine-env"
 TITLE="Zadanie 13 - Brovanta (Sterowanie: W, S, A, D)"
 PROGRAM_PID=""
 OWN_DISPLAY_PID=""
@@ -29,7 +29,7 @@ Check()
 Cleanup()
 {
     if [[ -n "$PROGRAM_PID" ]] && kill -0 "$PROGRAM_PID" 2>/dev/null; then
-        wineserver -k </dev/null >/dev/null 2>&1 || true
+        "$WINESERVER" -k </dev/null >/dev/null 2>&1 || true
     fi
     if [[ -n "$OWN_DISPLAY_PID" ]]; then
         StopVirtualDisplay
@@ -43,11 +43,28 @@ if [[ -z "${DISPLAY:-}" ]]; then
     OWN_DISPLAY_PID="$VIRTUAL_DISPLAY_PID"
 fi
 
-# Starts the program in the background; extra arguments are environment settings.
+# Starts the program in the background; extra arguments are environment
+# settings. Wine's messages go to PROGRAM_LOG when it is set.
 StartProgram()
 {
-    env "$@" "$WINE_RUN" "$PROGRAM" </dev/null >/dev/null 2>&1 &
+    env "$@" "$WINE_RUN" "$PROGRAM" </dev/null >/dev/null 2>"${PROGRAM_LOG:-/dev/null}" &
     PROGRAM_PID=$!
+}
+
+# Checks, from Wine's frame-rate lines in PROGRAM_LOG (a program started with
+# WINEDEBUG=fps), that the frames went through the Direct3D back end that
+# WINE_D3D_CONFIG asks for (OpenGL unless it names Vulkan), and says which.
+CheckBackEnd()
+{
+    local expected=OpenGL present=wglSwapBuffers line
+    if [[ "${WINE_D3D_CONFIG:-}" == *renderer=vulkan* ]]; then
+        expected=Vulkan
+        present=vkQueuePresentKHR
+    fi
+    line="$(grep -E 'trace:fps:.*(wglSwapBuffers|vkQueuePresentKHR)' "$PROGRAM_LOG" | tail -n1 || true)"
+    [[ -n "$line" ]] || Fail "Wine reported no frames"
+    [[ "$line" == *"$present"* ]] || Fail "frames were not drawn through $expected: $line"
+    echo "ok: drawn through $expected (${line#*trace:fps:})"
 }
 
 # Waits for the program to end and sets EXIT_CODE; fails after SECONDS.

@@ -18,7 +18,8 @@ else
     trap 'Cleanup; rm -rf "$pictures"' EXIT
 fi
 
-StartProgram
+PROGRAM_LOG="$pictures/program.log"
+StartProgram WINEDEBUG=fps
 answer="$(Probe window 30000)" || Fail "the window did not appear"
 [[ "$(ProbeValue client "$answer")" == "1280,720" ]] || Fail "this test expects a 1280x720 screen"
 sleep 2
@@ -75,6 +76,8 @@ ExpectColour "the wall's outer face is lit ahead" "r + g + b > 0.6 && b > r" \
     $(RegionMeans "$pictures/outside.png" $CENTRE)
 ExpectColour "nothing above the wall" "r + g + b < 0.03" $(RegionMeans "$pictures/outside.png" $TOP_BAND)
 ExpectColour "nothing below the wall" "r + g + b < 0.03" $(RegionMeans "$pictures/outside.png" $BOTTOM_BAND)
+
+CheckBackEnd
 
 SendKeys Escape
 WaitForExit 20

@@ -1,0 +1,26 @@
+# Which configurations this host can run. The product is the 32-bit program;
+# where the kernel runs no 32-bit code, the 64-bit build of the same source runs
+# in its place. MAZEWALKER_64BIT_ONLY=1 takes that path on any host.
+
+# Sets RUNS_32BIT to 1 or 0, and WHY_NOT_32BIT to the reason for a 0.
+ChooseConfigurations()
+{
+    RUNS_32BIT=1
+    WHY_NOT_32BIT=""
+    if [[ "${MAZEWALKER_64BIT_ONLY:-0}" != 0 ]]; then
+        RUNS_32BIT=0
+        WHY_NOT_32BIT="MAZEWALKER_64BIT_ONLY is set"
+        return
+    fi
+    # The 32-bit dynamic loader (package libc6-i386) runs only where the kernel
+    # runs 32-bit programs; elsewhere it fails with "Exec format error".
+    if [[ ! -e /lib/ld-linux.so.2 && $(id -u) -eq 0 ]]; then
+        DEBIAN_FRONTEND=noninteractive apt-get install -y -qq libc6-i386 </dev/null >/dev/null 2>&1 ||
+            { apt-get update -qq >/dev/null 2>&1 &&
+                DEBIAN_FRONTEND=noninteractive apt-get install -y -qq libc6-i386 </dev/null >/dev/null 2>&1; } || true
+    fi
+    if ! /lib/ld-linux.so.2 --version >/dev/null 2>&1; then
+        RUNS_32BIT=0
+        WHY_NOT_32BIT="this kernel runs no 32-bit programs"
+    fi
+}
