@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# Every Direct3D configuration in CONFIGURATIONS (values of WINE_D3D_CONFIG,
+# separated by spaces) draws the start view as Wine's default configuration
+# does, pixel by pixel within a small tolerance. The comparison is shown to
+# fail on a picture with one wall repainted and on the view after a short turn.
+source "$(dirname "$0")/lib.sh"
+
+# SAME_PICTURES_DIR keeps the pictures for a look; otherwise they go.
+if [[ -n "${SAME_PICTURES_DIR:-}" ]]; then
+    pictures="$SAME_PICTURES_DIR"
+    mkdir -p "$pictures"
+else
+    pictures="$(mktemp -d)"
+    trap 'Cleanup; rm -rf "$pictures"' EXIT
+fi
+
+# Tolerance: the mean difference over all channels, in levels of 255, and the
+# share of channels (in percent) more than 2 levels apart.
+MAX_MEAN_LEVELS=0.1
+MAX_SHARE_PERCENT=0.1
+
+# Shoot FILE [KEY SECONDS] [ENVIRONMENT...]: the start view (or the view after
+# holding KEY) of a fresh program, which Escape then ends.
+Shoot()
+{
+    local file="$1" key="$2" seconds="$3"
+    shift 3
+    StartProgram "$@"
+    Probe window 30000 >/dev/null || Fail "the window did not appear ($*)"
+    sleep 2
+    if [[ -n "$key" ]]; then
+        HoldKey "$key" "$seconds"
+        sleep 0.5
+    fi
+    Screenshot "$file"
+    SendKeys Escape
+    WaitForExit 20
+    Check "exit code after Escape ($*)" 0 "$EXIT_CODE"
+}
+
+# Sets MEAN and SHARE for two pictures; succeeds when they are within tolerance.
+SamePicture()
+{
+    local difference="$pictures/difference.png"
+    convert "$1" "$2" -compose difference -composite -depth 8 "$difference"
+    MEAN="$(convert "$difference" -format '%[fx:mean * 255]' info:)"
+    SHARE="$(convert "$difference" -threshold 1% -format '%[fx:mean * 100]' info:)"
+    awk -v mean="$MEAN" -v share="$SHARE" -v maxMean="$MAX_MEAN_LEVELS" -v maxShare="$MAX_SHARE_PERCENT" \
+        'BEGIN { exit !(mean <= maxMean && share <= maxShare) }'
+}
+
+Shoot "$pictures/default.png" "" "" WINE_D3D_CONFIG=
+# The start view is lit: a black picture would match any other black one.
+ExpectColour "the default's start view is drawn" "r + g + b > 0.3" $(RegionMeans "$pictures/default.png" 1280x720+0+0)
+
+for configuration in $CONFIGURATIONS; do
+    Shoot "$pictures/$configuration.png" "" "" WINE_D3D_CONFIG="$configuration"
+    SamePicture "$pictures/default.png" "$pictures/$configuration.png" ||
+        Fail "$configuration draws another picture: mean $MEAN levels, $SHARE % of channels more than 2 levels off"
+    echo "ok: $configuration draws the default's picture: mean $MEAN levels, $SHARE % of channels more than 2 levels off"
+done
+
+# The comparison can fail: one wall repainted, and the view after a short turn.
+convert "$pictures/default.png" -fill 'rgb(150,40,40)' -draw 'rectangle 1200,300 1279,419' "$pictures/repainted.png"
+if SamePicture "$pictures/default.png" "$pictures/repainted.png"; then
+    Fail "a repainted wall passes for the same picture: mean $MEAN levels, $SHARE %"
+fi
+echo "ok: a repainted wall is told apart: mean $MEAN levels, $SHARE % of channels"
+Shoot "$pictures/turned.png" a 0.15 WINE_D3D_CONFIG=
+if SamePicture "$pictures/default.png" "$pictures/turned.png"; then
+    Fail "the view after a short turn passes for the start view: mean $MEAN levels, $SHARE %"
+fi
+echo "ok: a short turn is told apart: mean $MEAN levels, $SHARE % of channels"

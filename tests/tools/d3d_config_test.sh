@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# scripts/run's choice of Wine's Direct3D configuration: the fastest one by
+# default, the user's when MAZEWALKER_D3D_CONFIG is set (empty for Wine's
+# default), and Wine's default with one line of explanation when the Vulkan
+# driver is missing (no driver file: VK_ICD_FILENAMES names none).
+#   usage: d3d_config_test.sh BUILD_DIR
+set -euo pipefail
+source "$(dirname "$0")/../../scripts/lib/common.sh"
+source "$ROOT/scripts/lib/d3d.sh"
+UseBuild "$1"
+if [[ -z "${DISPLAY:-}" ]]; then
+    StartVirtualDisplay 640x480
+    trap StopVirtualDisplay EXIT
+fi
+
+# Expect DESCRIPTION EXPECTED_CONFIG EXPECTED_OUTPUT [ENVIRONMENT...]
+Expect()
+{
+    local description="$1" expectedConfig="$2" expectedOutput="$3"
+    shift 3
+    local output
+    output="$(env "$@" bash -c 'source "$0"; source "$1"; UseBuild "$2"; ChooseD3DConfig; echo "chosen=$D3D_CONFIG"' \
+        "$ROOT/scripts/lib/common.sh" "$ROOT/scripts/lib/d3d.sh" "$BUILD")"
+    local chosen="${output##*chosen=}"
+    output="${output%chosen=*}"
+    if [[ "$chosen" != "$expectedConfig" || "$output" != "$expectedOutput"$'\n' ]]; then
+        echo "FAIL: $description: chose '$chosen' and said:" >&2
+        echo "$output" >&2
+        exit 1
+    fi
+    echo "ok: $description: ${output%$'\n'}"
+}
+
+Expect "the fastest by default" "$FASTEST_D3D_CONFIG" "Direct3D configuration: $FASTEST_D3D_CONFIG"
+Expect "the user's choice" "renderer=gl,csmt=0x0" "Direct3D configuration: renderer=gl,csmt=0x0" \
+    MAZEWALKER_D3D_CONFIG=renderer=gl,csmt=0x0
+Expect "Wine's default when asked" "" "Direct3D configuration: the default" MAZEWALKER_D3D_CONFIG=
+Expect "Wine's default when no Vulkan driver is found" "" \
+    "Direct3D configuration '$FASTEST_D3D_CONFIG' does not work here (no Vulkan driver?); using Wine's default instead
+Direct3D configuration: the default" VK_ICD_FILENAMES=/nonexistent/icd.json
