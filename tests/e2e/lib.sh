@@ -96,6 +96,19 @@ ProbeValue()
     sed -n "s/^$1=//p" <<<"$2" | head -n1
 }
 
+# Sets pictures to FOLDER when one is given (the pictures are kept for a look),
+# or to a temporary folder that goes when the test ends.
+UsePictures()
+{
+    if [[ -n "${1:-}" ]]; then
+        pictures="$1"
+        mkdir -p "$pictures"
+    else
+        pictures="$(mktemp -d)"
+        trap 'Cleanup; rm -rf "$pictures"' EXIT
+    fi
+}
+
 # Saves a screenshot of the whole screen into FILE.
 Screenshot()
 {

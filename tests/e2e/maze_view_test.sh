@@ -9,14 +9,8 @@
 # wider than a few frames can move it.
 source "$(dirname "$0")/lib.sh"
 
-# MAZE_VIEW_PICTURES keeps the screenshots for a look; otherwise they go.
-if [[ -n "${MAZE_VIEW_PICTURES:-}" ]]; then
-    pictures="$MAZE_VIEW_PICTURES"
-    mkdir -p "$pictures"
-else
-    pictures="$(mktemp -d)"
-    trap 'Cleanup; rm -rf "$pictures"' EXIT
-fi
+# MAZE_VIEW_PICTURES names a folder that keeps the pictures for a look.
+UsePictures "${MAZE_VIEW_PICTURES:-}"
 
 PROGRAM_LOG="$pictures/program.log"
 StartProgram WINEDEBUG=fps

@@ -5,14 +5,8 @@
 # fail on a picture with one wall repainted and on the view after a short turn.
 source "$(dirname "$0")/lib.sh"
 
-# SAME_PICTURES_DIR keeps the pictures for a look; otherwise they go.
-if [[ -n "${SAME_PICTURES_DIR:-}" ]]; then
-    pictures="$SAME_PICTURES_DIR"
-    mkdir -p "$pictures"
-else
-    pictures="$(mktemp -d)"
-    trap 'Cleanup; rm -rf "$pictures"' EXIT
-fi
+# SAME_PICTURES_DIR names a folder that keeps the pictures for a look.
+UsePictures "${SAME_PICTURES_DIR:-}"
 
 # Tolerance: the mean difference over all channels, in levels of 255, and the
 # share of channels (in percent) more than 2 levels apart.
