@@ -36,5 +36,7 @@ Expect "the user's choice" "renderer=gl,csmt=0x0" "Direct3D configuration: rende
     MAZEWALKER_D3D_CONFIG=renderer=gl,csmt=0x0
 Expect "Wine's default when asked" "" "Direct3D configuration: the default" MAZEWALKER_D3D_CONFIG=
 Expect "Wine's default when no Vulkan driver is found" "" \
-    "Direct3D configuration '$FASTEST_D3D_CONFIG' does not work here (no Vulkan driver?); using Wine's default instead
-Direct3D configuration: the default" VK_ICD_FILENAMES=/nonexistent/icd.json
+    "Direct3D configuration 'renderer=vulkan,csmt=0x0' gives no device here (is its Vulkan driver missing?); using Wine's default instead
+Direct3D configuration: the default" MAZEWALKER_D3D_CONFIG=renderer=vulkan,csmt=0x0 VK_ICD_FILENAMES=/nonexistent/icd.json
+Expect "Vulkan where its driver is found" "renderer=vulkan,csmt=0x0" \
+    "Direct3D configuration: renderer=vulkan,csmt=0x0" MAZEWALKER_D3D_CONFIG=renderer=vulkan,csmt=0x0
