@@ -3,9 +3,7 @@
 // Exits 0 when it does, 1 when it does not. scripts/run asks it before it
 // starts the program with a non-default configuration, so that a missing or
 // refusing driver means a fallback, not a failure box.
-#include <windows.h>
-
-#include <d3d11.h>
+#include "Renderer.h"
 
 #include <cstdio>
 
@@ -17,15 +15,8 @@ int main()
         std::puts("no window");
         return 1;
     }
-    DXGI_SWAP_CHAIN_DESC description = {};
-    description.BufferDesc.Width = 64;
-    description.BufferDesc.Height = 64;
-    description.BufferDesc.Format = DXGI_FORMAT_R8G8B8A8_UNORM;
-    description.SampleDesc.Count = 1;
-    description.BufferUsage = DXGI_USAGE_RENDER_TARGET_OUTPUT;
-    description.BufferCount = 1;
-    description.OutputWindow = window;
-    description.Windowed = TRUE;
+    // The program's own swap-chain description, on a small hidden window.
+    DXGI_SWAP_CHAIN_DESC description = DescribeSwapChain(window, 64, 64);
 
     IDXGISwapChain* swapChain = nullptr;
     ID3D11Device* device = nullptr;

@@ -15,9 +15,8 @@ ChooseConfigurations()
     # The 32-bit dynamic loader (package libc6-i386) runs only where the kernel
     # runs 32-bit programs; elsewhere it fails with "Exec format error".
     if [[ ! -e /lib/ld-linux.so.2 && $(id -u) -eq 0 ]]; then
-        DEBIAN_FRONTEND=noninteractive apt-get install -y -qq libc6-i386 </dev/null >/dev/null 2>&1 ||
-            { apt-get update -qq >/dev/null 2>&1 &&
-                DEBIAN_FRONTEND=noninteractive apt-get install -y -qq libc6-i386 </dev/null >/dev/null 2>&1; } || true
+        { apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq libc6-i386; } \
+            </dev/null >/dev/null 2>&1 || true
     fi
     if ! /lib/ld-linux.so.2 --version >/dev/null 2>&1; then
         RUNS_32BIT=0
