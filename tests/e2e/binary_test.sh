@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # The program is a Windows GUI executable of the expected kind that needs no DLL
 # beyond the system's, and carries its three bitmaps and its manifest.
-#   usage: binary_test.sh PROGRAM_EXE OBJDUMP EXPECTED_KIND RESOURCES_DIR
-# where EXPECTED_KIND begins the description `file` gives, such as
-# "PE32 executable (GUI) Intel 80386".
+#   usage: binary_test.sh PROGRAM_EXE OBJDUMP EXPECTED_MAGIC EXPECTED_ARCHITECTURE RESOURCES_DIR
+# where EXPECTED_MAGIC is PE32 or PE32+ and EXPECTED_ARCHITECTURE what objdump
+# calls the machine, such as i386. (The headers are read with objdump, whose
+# words stay the same from one Debian release to the next; those of `file` do not.)
 set -euo pipefail
 program="$1"
 objdump="$2"
-expectedKind="$3"
-resources="$4"
+expectedMagic="$3"
+expectedArchitecture="$4"
+resources="$5"
 
 Fail()
 {
@@ -16,9 +18,13 @@ Fail()
     exit 1
 }
 
-description="$(file -b "$program")"
-[[ "$description" == "$expectedKind, for MS Windows"* ]] || Fail "not a '$expectedKind' program: $description"
-echo "ok: $description"
+headers="$("$objdump" -f -p "$program")"
+magic="$(sed -n 's/^Magic\s.*(\(.*\))$/\1/p' <<<"$headers")"
+architecture="$(sed -n 's/^architecture: \([^,]*\),.*/\1/p' <<<"$headers")"
+subsystem="$(sed -n 's/^Subsystem\s.*(\(.*\))$/\1/p' <<<"$headers")"
+[[ "$magic" == "$expectedMagic" && "$architecture" == "$expectedArchitecture" && "$subsystem" == "Windows GUI" ]] ||
+    Fail "not a $expectedMagic $expectedArchitecture Windows GUI program: $magic $architecture $subsystem"
+echo "ok: $magic, $architecture, $subsystem"
 
 allowed=" d3d11.dll dxgi.dll gdi32.dll kernel32.dll msvcrt.dll user32.dll "
 for dll in $("$objdump" -p "$program" | sed -n 's/^\s*DLL Name: //p' | tr 'A-Z' 'a-z'); do
