@@ -7,19 +7,44 @@ BUILD64="$ROOT/build-x64"
 source "$ROOT/scripts/lib/host.sh"
 source "$ROOT/scripts/lib/x11.sh"
 
-# Installs what is missing, then configures and builds both trees: the 64-bit
-# one first, for where the host runs no 32-bit code the 32-bit tree runs the
-# 64-bit tree's build-time tools.
+# Configures one tree; the 32-bit one knows the 64-bit one as its peer, and
+# where the host runs no 32-bit code it runs the 64-bit tree's build-time tools.
+Configure64()
+{
+    cmake --preset mingw-x86_64 -S "$ROOT" >/dev/null
+}
+Configure32()
+{
+    local peerTools=ON
+    [[ $RUNS_32BIT -eq 1 ]] && peerTools=OFF
+    cmake --preset mingw-i686 -S "$ROOT" -DPEER_BUILD_DIR="$BUILD64" -DRUN_TOOLS_FROM_PEER=$peerTools >/dev/null
+}
+
+# Installs what is missing, then configures and builds both trees, everything
+# in them: the 64-bit one first, whose tools the 32-bit one may need.
 InstallAndBuild()
 {
     "$ROOT/scripts/install-deps"
     ChooseConfigurations
-    local peerTools=ON
-    [[ $RUNS_32BIT -eq 1 ]] && peerTools=OFF
-    cmake --preset mingw-x86_64 -S "$ROOT" >/dev/null
+    Configure64
     cmake --build "$BUILD64"
-    cmake --preset mingw-i686 -S "$ROOT" -DPEER_BUILD_DIR="$BUILD64" -DRUN_TOOLS_FROM_PEER=$peerTools >/dev/null
+    Configure32
     cmake --build "$BUILD32"
+}
+
+# Installs what is missing, then builds only the given targets (the program
+# and the tools that its start needs) in the tree whose program this host runs.
+InstallAndBuildTargets()
+{
+    "$ROOT/scripts/install-deps"
+    ChooseConfigurations
+    Configure64
+    if [[ $RUNS_32BIT -eq 1 ]]; then
+        Configure32
+        cmake --build "$BUILD32" --target "$@"
+    else
+        cmake --build "$BUILD64" --target "$@"
+    fi
 }
 
 # Selects a build tree: BUILD, PROGRAM and Wine's environment for it.
@@ -46,13 +71,15 @@ UseRunnableBuild()
 
 # Starts Wine's services for the current display and build tree, detached from
 # the caller's pipes (a reader of the pipe would otherwise wait for them to end).
+# The server, and the services with it, end WINE_SERVER_LINGER seconds after
+# the last program of the prefix.
 StartWineServices()
 {
     "$WINESERVER" -k </dev/null >/dev/null 2>&1 || true
     if [[ ! -f "$WINEPREFIX/system.reg" ]]; then
         "$WINELOADER" wineboot -i </dev/null >/dev/null 2>&1
     fi
-    "$WINESERVER" -p </dev/null >/dev/null 2>&1
+    "$WINESERVER" -p"$WINE_SERVER_LINGER" </dev/null >/dev/null 2>&1
     "$WINELOADER" cmd /c exit </dev/null >/dev/null 2>&1
 }
 

@@ -8,6 +8,10 @@
 # while it draws the maze its memory grows by 20 MiB a minute and more.)
 FASTEST_D3D_CONFIG="renderer=gl,csmt=0x0"
 
+# Said when a user picks Vulkan: it draws the right pictures, but over a minute
+# or more it does not hold up (measured; see the README).
+VULKAN_WARNING="warning: Wine's Vulkan back end does not last: under Wine 8 the program's memory grows by megabytes a second, under Wine 10 it aborts within about half a minute (README, \"Wine's Direct3D configuration\"); running it anyway"
+
 # Sets D3D_CONFIG to MAZEWALKER_D3D_CONFIG when given (empty: Wine's default),
 # else to the fastest. A configuration whose Vulkan driver is missing or
 # refuses gives way to the default, with one line that says so. Needs UseBuild.
@@ -21,4 +25,7 @@ ChooseD3DConfig()
     fi
     local shown="${D3D_CONFIG:-the default}"
     echo "Direct3D configuration: $shown"
+    if [[ "$D3D_CONFIG" == *renderer=vulkan* ]]; then
+        echo "$VULKAN_WARNING"
+    fi
 }
