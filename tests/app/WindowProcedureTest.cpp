@@ -137,6 +137,9 @@ TEST_F(WindowProcedureTest, EveryPaintTicksTheClockMovesTheCameraAndValidatesThe
         initResult = result;
         cameraPosition = Float3{2.0f, 0.0f, -10.0f};
         keyDown['W'] = 1;
+        // A stale frame time of 5 ms: a camera moved before the clock ticks
+        // walks 0.01 instead of 0.032.
+        frameTime = 5;
         lastTick = 1000;
         FeedTickReadings({1000, 1016, 1017});
         recording.calls.clear();

@@ -46,6 +46,24 @@ protected:
         return heldDevice->Release();
     }
 
+    // Hands the window to the program's window procedure, sends it a close
+    // request as the platform would, and returns what the last reference's
+    // Release reports, as above.
+    ULONG CloseAndReleaseDevice(UINT message, WPARAM wParam)
+    {
+        ID3D11Device* heldDevice = device;
+        heldDevice->AddRef();
+        SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(WndProc));
+        SendMessageA(window, message, wParam, 0);
+        return heldDevice->Release();
+    }
+
+    static bool QuitPostedWithCodeZero()
+    {
+        MSG message;
+        return PeekMessageA(&message, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE) && message.wParam == 0;
+    }
+
     HWND window = nullptr;
     HMODULE program = nullptr;
 };
@@ -72,6 +90,24 @@ TEST_F(LeakTest, AnObjectKeptAliveKeepsTheDeviceAlive)
     EXPECT_GT(DestroyAndReleaseDevice(), 0u);
 
     keptView->Release();
+}
+
+TEST_F(LeakTest, ACloseRequestDestroysTheWindowAndReleasesEverything)
+{
+    // WM_CLOSE goes to the default handling, which destroys the window.
+    EXPECT_EQ(CloseAndReleaseDevice(WM_CLOSE, 0), 0u);
+
+    EXPECT_FALSE(IsWindow(window));
+    EXPECT_TRUE(QuitPostedWithCodeZero());
+}
+
+TEST_F(LeakTest, AltF4DestroysTheWindowAndReleasesEverything)
+{
+    // Alt+F4 reaches the window as the system command SC_CLOSE.
+    EXPECT_EQ(CloseAndReleaseDevice(WM_SYSCOMMAND, SC_CLOSE), 0u);
+
+    EXPECT_FALSE(IsWindow(window));
+    EXPECT_TRUE(QuitPostedWithCodeZero());
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 //   WindowProbe boxes TIMEOUT_MS    wait for message boxes with the program's caption, print them
 //   WindowProbe press               press OK on every such box
 //   WindowProbe count-boxes         print how many such boxes are open
+//   WindowProbe restore             restore the main window from its minimised state
 #include <windows.h>
 
 #include <cstdio>
@@ -80,6 +81,7 @@ int PrintWindow(DWORD timeoutMs)
     std::printf("desktop=%ld,%ld\n", desktop.right - desktop.left, desktop.bottom - desktop.top);
     std::printf("style=0x%08lX\n", static_cast<unsigned long>(GetWindowLongA(window, GWL_STYLE)));
     std::printf("exstyle=0x%08lX\n", static_cast<unsigned long>(GetWindowLongA(window, GWL_EXSTYLE)));
+    std::printf("iconic=%d\n", IsIconic(window) ? 1 : 0);
     return 0;
 }
 
@@ -121,11 +123,18 @@ int main(int argc, char** argv)
         }
         std::printf("pressed=%u\n", static_cast<unsigned>(boxes.size()));
         result = 0;
+    } else if (command == "restore") {
+        HWND window = MainWindow();
+        if (window != nullptr) {
+            ShowWindow(window, SW_RESTORE);
+            std::printf("iconic=%d\n", IsIconic(window) ? 1 : 0);
+            result = 0;
+        }
     } else if (command == "count-boxes") {
         std::printf("boxes=%u\n", static_cast<unsigned>(ProgramBoxes().size()));
         result = 0;
     } else {
-        std::fprintf(stderr, "usage: WindowProbe window|boxes TIMEOUT_MS | press | count-boxes\n");
+        std::fprintf(stderr, "usage: WindowProbe window|boxes TIMEOUT_MS | press | count-boxes | restore\n");
     }
     std::fflush(stdout);
     return result;

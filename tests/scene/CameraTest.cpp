@@ -40,29 +40,39 @@ TEST_F(CameraTest, StartHeadingAndRatesHaveTheirExactBits)
 
 struct HeldKeysCase {
     const char* name;
+    float startYaw;
     std::vector<int> keys;
     float yawChange;
     float xChange;
     float zChange;
 };
 
-TEST_F(CameraTest, HeldKeysForOneSecondFromTheStartHeading)
+TEST_F(CameraTest, HeldKeysForOneSecond)
 {
+    const float START = YAW_AT_PROGRAM_START;
+    // At a yaw of 0.5 the heading (-sin 0.5, 0, cos 0.5) has both components,
+    // so a walk's x and z steps both show, with their signs.
+    const float TURNED = 0.5f;
+    const float SIDE = 2.0f * 0.47942554f;
+    const float AHEAD = 2.0f * 0.87758256f;
     const std::vector<HeldKeysCase> cases = {
-        {"nothing held", {}, 0.0f, 0.0f, 0.0f},
-        {"A turns a quarter to the left", {'A'}, QUARTER_TURN, 0.0f, 0.0f},
-        {"D turns a quarter to the right", {'D'}, -QUARTER_TURN, 0.0f, 0.0f},
-        {"W walks one cell along +X", {'W'}, 0.0f, 2.0f, 0.0f},
-        {"S walks one cell back", {'S'}, 0.0f, -2.0f, 0.0f},
-        {"A and D cancel", {'A', 'D'}, 0.0f, 0.0f, 0.0f},
-        {"W and S cancel", {'W', 'S'}, 0.0f, 0.0f, 0.0f},
-        {"arrows, Q, Shift and lower-case codes do nothing",
+        {"nothing held", START, {}, 0.0f, 0.0f, 0.0f},
+        {"A turns a quarter to the left", START, {'A'}, QUARTER_TURN, 0.0f, 0.0f},
+        {"D turns a quarter to the right", START, {'D'}, -QUARTER_TURN, 0.0f, 0.0f},
+        {"W walks one cell along +X", START, {'W'}, 0.0f, 2.0f, 0.0f},
+        {"S walks one cell back", START, {'S'}, 0.0f, -2.0f, 0.0f},
+        {"W walks one cell along a turned heading", TURNED, {'W'}, 0.0f, -SIDE, AHEAD},
+        {"S walks one cell back from a turned heading", TURNED, {'S'}, 0.0f, SIDE, -AHEAD},
+        {"A and D cancel", START, {'A', 'D'}, 0.0f, 0.0f, 0.0f},
+        {"W and S cancel", START, {'W', 'S'}, 0.0f, 0.0f, 0.0f},
+        {"W and S cancel at a turned heading", TURNED, {'W', 'S'}, 0.0f, 0.0f, 0.0f},
+        {"arrows, Q, Shift and lower-case codes do nothing", START,
          {0x25, 0x26, 0x27, 0x28, 'Q', 0x10, 'a', 'w'}, 0.0f, 0.0f, 0.0f},
     };
     for (const HeldKeysCase& keysCase : cases) {
         SCOPED_TRACE(keysCase.name);
         std::memset(keyDown, 0, sizeof keyDown);
-        cameraYaw = YAW_AT_PROGRAM_START;
+        cameraYaw = keysCase.startYaw;
         cameraPosition = Float3{2.0f, 0.0f, -10.0f};
         for (int key : keysCase.keys) {
             keyDown[key] = 1;
@@ -71,7 +81,7 @@ TEST_F(CameraTest, HeldKeysForOneSecondFromTheStartHeading)
         HoldFor(1000);
 
         // 63 frames, each rounded to float: a few units in the last place.
-        EXPECT_NEAR(cameraYaw, YAW_AT_PROGRAM_START + keysCase.yawChange, 2e-5f);
+        EXPECT_NEAR(cameraYaw, keysCase.startYaw + keysCase.yawChange, 2e-5f);
         EXPECT_NEAR(cameraPosition.x, 2.0f + keysCase.xChange, 2e-5f);
         EXPECT_EQ(cameraPosition.y, 0.0f);
         EXPECT_NEAR(cameraPosition.z, -10.0f + keysCase.zChange, 2e-5f);

@@ -1,0 +1,83 @@
+#!/usr/bin/env bash
+# Whole screenshots of the real program against the reference frame, which
+# FrameCheck computes from the grid, the mesh, the camera, the light and the
+# bitmaps alone:
+#   - started minimised, the window is minimised; restored, it draws the start view;
+#   - after A, the view of the turn that fits best, and after W the view of the
+#     walk along that heading that fits best (a held key counts in whole
+#     frames, so the exact state is searched for, over a range far wider than
+#     a slow machine's frames can stray);
+#   - the start view at a screen of another shape, 1024x768.
+#   usage: whole_frame_test.sh PROGRAM PROBE WINE_RUN FRAME_CHECK BITMAPS
+source "$(dirname "$0")/lib.sh"
+FRAME_CHECK="$4"
+BITMAPS="$5"
+
+# WHOLE_FRAME_PICTURES names a folder that keeps the pictures for a look.
+UsePictures "${WHOLE_FRAME_PICTURES:-}"
+PROGRAM_LOG="$pictures/program.log"
+# The camera as the program starts: in the cell of row 5, column 1, looking
+# along +X, its yaw -pi/2 rounded to a float.
+START_STATE=(-1.5707963705062866 2 -10)
+
+# CheckFrame NAME COMMAND ARGUMENTS...: screenshots the screen and has
+# FrameCheck judge it; sets STATE to the camera state it compared with.
+CheckFrame()
+{
+    local name="$1" command="$2" output
+    shift 2
+    Screenshot "$pictures/$name.png"
+    convert "$pictures/$name.png" -depth 8 "$pictures/$name.ppm"
+    output="$(REFERENCE_PICTURE="$pictures/$name-reference.ppm" \
+        "$WINE_RUN" "$FRAME_CHECK" "$command" "$pictures/$name.ppm" "$BITMAPS" "$@" | tr -d '\r')" ||
+        Fail "$name: the picture is not the reference frame: $(tr '\n' ' ' <<<"$output")"
+    echo "ok: $name: $(tr '\n' ' ' <<<"$output")"
+    read -r -a STATE <<<"$(sed -n 's/^state=//p' <<<"$output")"
+}
+
+# Started minimised, as by a shortcut set to "Minimised": WinMain passes on
+# the show command, so the window opens minimised.
+# (Wine's start takes the program's Windows path: the Unix root is drive Z.)
+env WINEDEBUG=fps "$WINE_RUN" start /min /wait "Z:${PROGRAM//\//\\}" </dev/null >/dev/null 2>"$PROGRAM_LOG" &
+PROGRAM_PID=$!
+answer="$(Probe window 30000)" || Fail "the window did not appear"
+Check "minimised at the start" 1 "$(ProbeValue iconic "$answer")"
+Check "restored" 0 "$(ProbeValue iconic "$(Probe restore)")"
+answer="$(Probe window 10000)"
+[[ "$(ProbeValue client "$answer")" == "1280,720" ]] || Fail "this test expects a 1280x720 screen"
+sleep 2
+
+CheckFrame start compare "${START_STATE[@]}"
+
+# About 40 degrees to the left, looking past the wall of row 4, column 1.
+HoldKey a 0.45
+sleep 0.5
+CheckFrame turned turn "${START_STATE[@]}" 0 1200
+
+# About 1.2 units along that heading, past the corner of column 2.
+HoldKey w 0.6
+sleep 0.5
+CheckFrame walked walk "${STATE[@]}" 0 1500
+
+CheckBackEnd
+SendKeys Escape
+WaitForExit 20
+Check "exit code after Escape" 0 "$EXIT_CODE"
+
+# A screen of another shape, in a shell of its own with its own display. Wine's
+# server keeps the desktop of the display it started on, so it is stopped
+# before the run on that display and after it.
+(
+    "$WINESERVER" -k </dev/null >/dev/null 2>&1 || true
+    StartVirtualDisplay 1024x768
+    OWN_DISPLAY_PID="$VIRTUAL_DISPLAY_PID"
+    trap Cleanup EXIT
+    StartProgram WINEDEBUG=fps
+    answer="$(Probe window 30000)" || Fail "the window did not appear on the 1024x768 screen"
+    Check "client size on the 1024x768 screen" "1024,768" "$(ProbeValue client "$answer")"
+    sleep 2
+    CheckFrame start-1024x768 compare "${START_STATE[@]}"
+    SendKeys Escape
+    WaitForExit 20
+    Check "exit code after Escape" 0 "$EXIT_CODE"
+)

@@ -1,0 +1,192 @@
+// Judges a screenshot of the program as a whole against the reference frame.
+//
+//   FrameCheck compare SHOT.ppm BITMAPS YAW X Z
+//       the frame of a known camera state
+//   FrameCheck turn SHOT.ppm BITMAPS YAW X Z FROM_MS TO_MS
+//       the frame after turning left (A) for between FROM_MS and TO_MS
+//   FrameCheck walk SHOT.ppm BITMAPS YAW X Z FROM_MS TO_MS
+//       the frame after walking forward (W, or S for negative times) along YAW
+//
+// BITMAPS is the folder of ceiling.bmp, floor.bmp and wall.bmp. A held key
+// counts in whole frames, so the turn and the walk search the states reached
+// by every time in the range for the one that fits the screenshot best. It
+// prints the figures of the comparison and "state=YAW X Z" of the frame it
+// compared with, and exits 0 only when the frame matches within the tolerance.
+// REFERENCE_PICTURE names a file that receives the reference frame (PPM).
+#include "ReferenceFrame.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+
+namespace {
+
+using reference::CameraState;
+using reference::Image;
+using reference::Textures;
+
+// A quarter turn and one cell (2 units) per second.
+constexpr double TURN_PER_MS = 3.14159265358979323846 / 2000.0;
+constexpr double WALK_PER_MS = 0.002;
+
+// A pixel is off when one of its channels differs by more than OFF_LEVELS.
+// Measured with Mesa's llvmpipe (OpenGL) and lavapipe (Vulkan) under Wine 8,
+// a frame of the program differs from the reference by at most one level in
+// all but a few pixels, and those lie on edges that pass exactly through pixel
+// centres, where the rasterisers' tie rules decide. The limits leave room for
+// another rasteriser's rounding, and for nothing like a moved, stretched or
+// flipped picture.
+constexpr int OFF_LEVELS = 8;
+constexpr double MEAN_LIMIT = 0.2;
+constexpr double OFF_SHARE_LIMIT = 0.001;
+
+bool ReadPpm(const std::string& path, Image& image)
+{
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) {
+        return false;
+    }
+    int maximum = 0;
+    const bool header = std::fscanf(file, "P6 %d %d %d", &image.width, &image.height, &maximum) == 3 &&
+                        maximum == 255 && std::fgetc(file) != EOF;
+    if (header && image.width > 0 && image.height > 0) {
+        image.rgb.resize(static_cast<size_t>(image.width) * image.height * 3);
+    }
+    const bool complete = header && !image.rgb.empty() &&
+                          std::fread(image.rgb.data(), 1, image.rgb.size(), file) == image.rgb.size();
+    std::fclose(file);
+    return complete;
+}
+
+void WritePpm(const std::string& path, const Image& image)
+{
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (file != nullptr) {
+        std::fprintf(file, "P6\n%d %d\n255\n", image.width, image.height);
+        std::fwrite(image.rgb.data(), 1, image.rgb.size(), file);
+        std::fclose(file);
+    }
+}
+
+struct Difference {
+    double mean;      // mean absolute difference per channel, in levels of 255
+    double offShare;  // share of pixels with a channel more than OFF_LEVELS off
+};
+
+// Compares the reference with the screenshot's pixels at the same places: the
+// reference may be a sampled one (every step-th pixel).
+Difference Compare(const Image& shot, const Image& frame, int step)
+{
+    double total = 0;
+    size_t off = 0;
+    for (int row = 0; row < frame.height; ++row) {
+        for (int column = 0; column < frame.width; ++column) {
+            const uint8_t* expected = &frame.rgb[(static_cast<size_t>(row) * frame.width + column) * 3];
+            const uint8_t* actual =
+                &shot.rgb[(static_cast<size_t>(row) * step * shot.width + static_cast<size_t>(column) * step) * 3];
+            int largest = 0;
+            for (int channel = 0; channel < 3; ++channel) {
+                const int difference = std::abs(expected[channel] - actual[channel]);
+                total += difference;
+                largest = difference > largest ? difference : largest;
+            }
+            off += largest > OFF_LEVELS ? 1 : 0;
+        }
+    }
+    const double pixels = static_cast<double>(frame.width) * frame.height;
+    return {total / (pixels * 3), off / pixels};
+}
+
+// Searches the times FROM_MS to TO_MS for the state whose frame fits the
+// screenshot best: first every 4 ms on a sparse grid of pixels, then in
+// quarter milliseconds around the best on a denser one.
+double FitTime(const Image& shot, const Textures& textures, double fromMs, double toMs,
+               const std::function<CameraState(double)>& stateAt)
+{
+    auto misfit = [&](double ms, int step) {
+        const Image frame = reference::RenderFrame(shot.width, shot.height, stateAt(ms), textures, step);
+        return Compare(shot, frame, step).mean;
+    };
+    double best = fromMs;
+    double bestMisfit = misfit(fromMs, 8);
+    for (double ms = fromMs + 4; ms <= toMs; ms += 4) {
+        const double value = misfit(ms, 8);
+        if (value < bestMisfit) {
+            best = ms;
+            bestMisfit = value;
+        }
+    }
+    const double centre = best;
+    bestMisfit = misfit(centre, 2);
+    for (double ms = centre - 6; ms <= centre + 6; ms += 0.25) {
+        const double value = misfit(ms, 2);
+        if (value < bestMisfit) {
+            best = ms;
+            bestMisfit = value;
+        }
+    }
+    return best;
+}
+
+int Usage()
+{
+    std::fprintf(stderr, "usage: FrameCheck compare SHOT.ppm BITMAPS YAW X Z\n"
+                         "       FrameCheck turn|walk SHOT.ppm BITMAPS YAW X Z FROM_MS TO_MS\n");
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 7) {
+        return Usage();
+    }
+    const std::string command = argv[1];
+    const CameraState start = {std::atof(argv[4]), std::atof(argv[5]), std::atof(argv[6])};
+    Image shot;
+    if (!ReadPpm(argv[2], shot)) {
+        std::fprintf(stderr, "cannot read the screenshot %s\n", argv[2]);
+        return 2;
+    }
+    const Textures textures = reference::LoadTextures(argv[3]);
+    if (textures.ceiling.size == 0 || textures.floor.size == 0 || textures.wall.size == 0) {
+        std::fprintf(stderr, "cannot read the bitmaps in %s\n", argv[3]);
+        return 2;
+    }
+
+    CameraState state = start;
+    if (command == "turn" || command == "walk") {
+        if (argc < 9) {
+            return Usage();
+        }
+        const bool turn = command == "turn";
+        auto stateAt = [&](double ms) {
+            if (turn) {
+                return CameraState{start.yaw + TURN_PER_MS * ms, start.x, start.z};
+            }
+            const double distance = WALK_PER_MS * ms;
+            return CameraState{start.yaw, start.x - std::sin(start.yaw) * distance,
+                               start.z + std::cos(start.yaw) * distance};
+        };
+        const double ms = FitTime(shot, textures, std::atof(argv[7]), std::atof(argv[8]), stateAt);
+        state = stateAt(ms);
+        std::printf("fitted=%s for %.2f ms\n", turn ? "turn" : "walk", ms);
+    } else if (command != "compare") {
+        return Usage();
+    }
+
+    const Image frame = reference::RenderFrame(shot.width, shot.height, state, textures);
+    if (const char* picture = std::getenv("REFERENCE_PICTURE")) {
+        WritePpm(picture, frame);
+    }
+    const Difference difference = Compare(shot, frame, 1);
+    const bool matches = difference.mean <= MEAN_LIMIT && difference.offShare <= OFF_SHARE_LIMIT;
+    std::printf("state=%.6f %.6f %.6f\n", state.yaw, state.x, state.z);
+    std::printf("size=%dx%d mean=%.3f off=%.4f%% (limits %.2f and %.2f%%, off meaning above %d levels) %s\n",
+                shot.width, shot.height, difference.mean, difference.offShare * 100, MEAN_LIMIT,
+                OFF_SHARE_LIMIT * 100, OFF_LEVELS, matches ? "matches" : "DOES NOT MATCH");
+    return matches ? 0 : 1;
+}
