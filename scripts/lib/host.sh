@@ -18,7 +18,10 @@ ChooseConfigurations()
         { apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq libc6-i386; } \
             </dev/null >/dev/null 2>&1 || true
     fi
-    if ! /lib/ld-linux.so.2 --version >/dev/null 2>&1; then
+    if [[ ! -e /lib/ld-linux.so.2 ]]; then
+        RUNS_32BIT=0
+        WHY_NOT_32BIT="the 32-bit loader (package libc6-i386) is missing: sudo scripts/install-deps installs it"
+    elif ! /lib/ld-linux.so.2 --version >/dev/null 2>&1; then
         RUNS_32BIT=0
         WHY_NOT_32BIT="this kernel runs no 32-bit programs"
     fi
