@@ -69,6 +69,19 @@ UseRunnableBuild()
     fi
 }
 
+# Prints the process ids of the running programs named NAME (such as
+# MazeWalker.exe) in the current tree's Wine prefix; those of other prefixes,
+# or of another checkout, are not ours.
+OurProcesses()
+{
+    local pid
+    for pid in $(pgrep -f "$1" || true); do
+        if tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX"; then
+            echo "$pid"
+        fi
+    done
+}
+
 # Starts Wine's services for the current display and build tree, detached from
 # the caller's pipes (a reader of the pipe would otherwise wait for them to end).
 # The server, and the services with it, end WINE_SERVER_LINGER seconds after

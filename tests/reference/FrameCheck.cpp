@@ -100,34 +100,30 @@ Difference Compare(const Image& shot, const Image& frame, int step)
 }
 
 // Searches the times FROM_MS to TO_MS for the state whose frame fits the
-// screenshot best: first every 4 ms on a sparse grid of pixels, then in
-// quarter milliseconds around the best on a denser one.
+// screenshot best: first every 4 ms on a sparse grid of pixels, then every
+// half millisecond around the best on a denser one, and last every tenth of a
+// millisecond on every pixel (a long edge seen a pixel away is off all along).
 double FitTime(const Image& shot, const Textures& textures, double fromMs, double toMs,
                const std::function<CameraState(double)>& stateAt)
 {
-    auto misfit = [&](double ms, int step) {
-        const Image frame = reference::RenderFrame(shot.width, shot.height, stateAt(ms), textures, step);
-        return Compare(shot, frame, step).mean;
+    // The time from FROM to TO, every STEP_MS, that fits best on every
+    // gridStep-th pixel.
+    auto search = [&](double from, double to, double stepMs, int gridStep) {
+        double best = from;
+        double bestMisfit = -1;
+        for (double ms = from; ms <= to + stepMs / 2; ms += stepMs) {
+            const Image frame = reference::RenderFrame(shot.width, shot.height, stateAt(ms), textures, gridStep);
+            const double misfit = Compare(shot, frame, gridStep).mean;
+            if (bestMisfit < 0 || misfit < bestMisfit) {
+                best = ms;
+                bestMisfit = misfit;
+            }
+        }
+        return best;
     };
-    double best = fromMs;
-    double bestMisfit = misfit(fromMs, 8);
-    for (double ms = fromMs + 4; ms <= toMs; ms += 4) {
-        const double value = misfit(ms, 8);
-        if (value < bestMisfit) {
-            best = ms;
-            bestMisfit = value;
-        }
-    }
-    const double centre = best;
-    bestMisfit = misfit(centre, 2);
-    for (double ms = centre - 6; ms <= centre + 6; ms += 0.25) {
-        const double value = misfit(ms, 2);
-        if (value < bestMisfit) {
-            best = ms;
-            bestMisfit = value;
-        }
-    }
-    return best;
+    double best = search(fromMs, toMs, 4, 8);
+    best = search(best - 4, best + 4, 0.5, 2);
+    return search(best - 0.5, best + 0.5, 0.1, 1);
 }
 
 int Usage()
