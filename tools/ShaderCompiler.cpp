@@ -1,6 +1,7 @@
 // Compiles an HLSL file with the platform's D3DCompile and writes the bytecode
-// as a C++ byte array with its exact length.
-//   ShaderCompiler SOURCE.hlsl ENTRY PROFILE SYMBOL OUTPUT.cpp
+// as a C++ byte array with its exact length, and its disassembly as a listing
+// headed by the compiler that made it and its instruction count.
+//   ShaderCompiler SOURCE.hlsl ENTRY PROFILE SYMBOL OUTPUT.cpp LISTING.asm
 #include <windows.h>
 
 #include <d3dcompiler.h>
@@ -11,10 +12,81 @@
 #include <sstream>
 #include <string>
 
+namespace {
+
+// The compiler D3DCompile stands for: Wine's own under Wine (its version
+// decides the code), otherwise the system's d3dcompiler_47.dll.
+std::string CompilerName()
+{
+    using WineGetVersion = const char*(__cdecl*)();
+    const HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+    const auto wineGetVersion = ntdll == nullptr
+        ? nullptr
+        : reinterpret_cast<WineGetVersion>(reinterpret_cast<void*>(GetProcAddress(ntdll, "wine_get_version")));
+    if (wineGetVersion != nullptr) {
+        return std::string("Wine ") + wineGetVersion() + " d3dcompiler_47";
+    }
+    return "Windows d3dcompiler_47";
+}
+
+// Instructions of a disassembly: the lines after the profile line that are
+// neither declarations nor comments.
+int CountInstructions(const std::string& listing)
+{
+    std::istringstream lines(listing);
+    std::string line;
+    int count = 0;
+    bool afterProfile = false;
+    while (std::getline(lines, line)) {
+        const size_t start = line.find_first_not_of(" \t\r");
+        if (start == std::string::npos || line.compare(start, 2, "//") == 0) {
+            continue;
+        }
+        const std::string word = line.substr(start, line.find_first_of(" \t\r", start) - start);
+        if (!afterProfile) {
+            afterProfile = word.size() > 3 && word.compare(1, 2, "s_") == 0;
+            continue;
+        }
+        if (word.compare(0, 4, "dcl_") != 0) {
+            ++count;
+        }
+    }
+    return count;
+}
+
+bool WriteFile(const char* path, const std::string& text)
+{
+    std::ofstream file(path, std::ios::binary);
+    file << text;
+    return static_cast<bool>(file);
+}
+
+bool WriteListing(const char* path, const char* sourcePath, const char* profile, ID3DBlob* code)
+{
+    ID3DBlob* disassembly = nullptr;
+    if (FAILED(D3DDisassemble(code->GetBufferPointer(), code->GetBufferSize(), 0, nullptr, &disassembly))) {
+        std::fprintf(stderr, "%s: disassembly failed\n", sourcePath);
+        return false;
+    }
+    std::string text(static_cast<const char*>(disassembly->GetBufferPointer()), disassembly->GetBufferSize());
+    disassembly->Release();
+    text.erase(text.find_last_not_of(std::string("\0\n", 2)) + 1);
+
+    std::string name = sourcePath;
+    name.erase(0, name.find_last_of("/\\") + 1);
+    std::ostringstream listing;
+    listing << "// " << name << " (" << profile << "), compiled by " << CompilerName() << ": "
+            << CountInstructions(text) << " instructions\n"
+            << text << "\n";
+    return WriteFile(path, listing.str());
+}
+
+}  // namespace
+
 int main(int argc, char** argv)
 {
-    if (argc != 6) {
-        std::fprintf(stderr, "usage: ShaderCompiler SOURCE ENTRY PROFILE SYMBOL OUTPUT\n");
+    if (argc != 7) {
+        std::fprintf(stderr, "usage: ShaderCompiler SOURCE ENTRY PROFILE SYMBOL OUTPUT LISTING\n");
         return 2;
     }
     const char* sourcePath = argv[1];
@@ -22,6 +94,7 @@ int main(int argc, char** argv)
     const char* profile = argv[3];
     const std::string symbol = argv[4];
     const char* outputPath = argv[5];
+    const char* listingPath = argv[6];
 
     std::ifstream sourceFile(sourcePath, std::ios::binary);
     if (!sourceFile) {
@@ -54,9 +127,8 @@ int main(int argc, char** argv)
         output << (i % 16 == 0 ? "\n    " : " ") << static_cast<unsigned>(bytes[i]) << ",";
     }
     output << "\n};\nconst size_t " << symbol << "_SIZE = " << size << ";\n";
-    code->Release();
 
-    std::ofstream outputFile(outputPath, std::ios::binary);
-    outputFile << output.str();
-    return outputFile ? 0 : 1;
+    const bool listed = WriteListing(listingPath, sourcePath, profile, code);
+    code->Release();
+    return listed && WriteFile(outputPath, output.str()) ? 0 : 1;
 }
