@@ -54,7 +54,7 @@ int CountInstructions(const std::string& listing)
     return count;
 }
 
-bool WriteFile(const char* path, const std::string& text)
+bool SaveText(const char* path, const std::string& text)
 {
     std::ofstream file(path, std::ios::binary);
     file << text;
@@ -78,7 +78,7 @@ bool WriteListing(const char* path, const char* sourcePath, const char* profile,
     listing << "// " << name << " (" << profile << "), compiled by " << CompilerName() << ": "
             << CountInstructions(text) << " instructions\n"
             << text << "\n";
-    return WriteFile(path, listing.str());
+    return SaveText(path, listing.str());
 }
 
 }  // namespace
@@ -130,5 +130,5 @@ int main(int argc, char** argv)
 
     const bool listed = WriteListing(listingPath, sourcePath, profile, code);
     code->Release();
-    return listed && WriteFile(outputPath, output.str()) ? 0 : 1;
+    return listed && SaveText(outputPath, output.str()) ? 0 : 1;
 }

@@ -13,19 +13,13 @@
 
 namespace {
 
-// The light of a surface at view-space point `eye` with the given normal, as
-// the centre pixel of a white, fully lit draw. Negative when nothing was drawn.
+// The light of a surface at view-space point (eyeX, 0, eyeZ) with the normal
+// (normalX, 0, normalZ), as the centre pixel of a white, fully lit draw.
+// Negative when nothing was drawn.
 float LightAt(ShaderHarness& harness, float eyeX, float eyeZ, float normalX, float normalZ)
 {
-    // matWorldView's row 2 carries the normal and row 3 the point: every vertex
-    // of the full-screen triangle lies at z = 0 with the normal (0, 0, 1).
     ShaderScene scene;
-    scene.worldView.m[0][0] = 0.0f;
-    scene.worldView.m[1][1] = 0.0f;
-    scene.worldView.m[2][0] = normalX;
-    scene.worldView.m[2][2] = normalZ;
-    scene.worldView.m[3][0] = eyeX;
-    scene.worldView.m[3][2] = eyeZ;
+    scene.worldView = PlaceAt({eyeX, 0.0f, eyeZ}, {normalX, 0.0f, normalZ});
     scene.vertices = ShaderHarness::FullScreenTriangle(0, 0, 1);
     const std::vector<float> picture = harness.Render(scene);
     return PixelAt(picture, ShaderHarness::SIZE / 2, ShaderHarness::SIZE / 2)[0];
@@ -65,6 +59,7 @@ int main(int argc, char** argv)
 
     // At 6.5 units the distance leaves half the light; the factor is the rest.
     const float reference = LightAt(harness, 0.0f, 6.5f, 0.0f, -1.0f);
+    drawn = drawn && reference > 0.0f;
     std::fprintf(output,
                  "\n\n# The facing factor against the angle in degrees between the surface's normal\n"
                  "# and the line to the eye, at 6.5 units: the light there over the light face on.\n"
@@ -73,7 +68,7 @@ int main(int argc, char** argv)
         const double angle = degrees * 3.14159265358979323846 / 180.0;
         const float light = LightAt(harness, 0.0f, 6.5f, static_cast<float>(std::sin(angle)),
                                     static_cast<float>(-std::cos(angle)));
-        drawn = drawn && light >= 0.0f && reference > 0.0f;
+        drawn = drawn && light >= 0.0f;
         std::fprintf(output, "%d %.4f\n", degrees, light / reference);
     }
 

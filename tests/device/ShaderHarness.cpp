@@ -195,6 +195,17 @@ std::vector<float> ShaderHarness::Render(const ShaderScene& scene)
     return picture;
 }
 
+Matrix4 PlaceAt(const float (&eye)[3], const float (&normal)[3])
+{
+    Matrix4 matrix = {};
+    for (int k = 0; k < 3; ++k) {
+        matrix.m[2][k] = normal[k];
+        matrix.m[3][k] = eye[k];
+    }
+    matrix.m[3][3] = 1.0f;
+    return matrix;
+}
+
 const float* PixelAt(const std::vector<float>& picture, UINT x, UINT y)
 {
     return &picture[(y * ShaderHarness::SIZE + x) * 4];

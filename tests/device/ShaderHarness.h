@@ -54,5 +54,10 @@ private:
     ID3D11SamplerState* sampler = nullptr;
 };
 
+// A world-view matrix that puts every vertex of the full-screen triangle (all at
+// z = 0) at the view-space point `eye` and turns the normal (0, 0, 1) into
+// `normal`: rows 0 and 1 are zero, row 2 carries the normal, row 3 the point.
+Matrix4 PlaceAt(const float (&eye)[3], const float (&normal)[3]);
+
 // The pixel (x, y) of a rendered picture.
 const float* PixelAt(const std::vector<float>& picture, UINT x, UINT y);

@@ -7,20 +7,6 @@
 
 namespace {
 
-// A world-view matrix that puts every vertex of the full-screen triangle (all at
-// z = 0) at the view-space point `eye` and turns the normal (0, 0, 1) into
-// `normal`: rows 0 and 1 are zero, row 2 carries the normal, row 3 the point.
-Matrix4 PlaceAt(const float (&eye)[3], const float (&normal)[3])
-{
-    Matrix4 matrix = {};
-    for (int k = 0; k < 3; ++k) {
-        matrix.m[2][k] = normal[k];
-        matrix.m[3][k] = eye[k];
-    }
-    matrix.m[3][3] = 1.0f;
-    return matrix;
-}
-
 constexpr UINT CENTRE = ShaderHarness::SIZE / 2;
 
 class ShaderTest : public ::testing::Test {
