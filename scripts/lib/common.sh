@@ -6,6 +6,7 @@ BUILD64="$ROOT/build-x64"
 
 source "$ROOT/scripts/lib/host.sh"
 source "$ROOT/scripts/lib/x11.sh"
+source "$ROOT/scripts/lib/dxvk.sh"
 
 # Configures one tree; the 32-bit one knows the 64-bit one as its peer, and
 # where the host runs no 32-bit code it runs the 64-bit tree's build-time tools.
@@ -27,8 +28,12 @@ InstallAndBuild()
     "$ROOT/scripts/install-deps"
     ChooseConfigurations
     Configure64
+    ProvideDxvk "$BUILD64" wine64 || true
     cmake --build "$BUILD64"
     Configure32
+    if [[ $RUNS_32BIT -eq 1 ]]; then
+        ProvideDxvk "$BUILD32" wine32 || true
+    fi
     cmake --build "$BUILD32"
 }
 
@@ -53,6 +58,18 @@ UseBuild()
     BUILD="$1"
     PROGRAM="$BUILD/app/MazeWalker.exe"
     source "$BUILD/wine-env"
+}
+
+# DXVK's DLLs for the tree whose program this host runs (the scripts that may
+# start the program under DXVK ask for them).
+ProvideDxvkForRunnableBuild()
+{
+    ChooseConfigurations
+    if [[ $RUNS_32BIT -eq 1 ]]; then
+        ProvideDxvk "$BUILD32" wine32
+    else
+        ProvideDxvk "$BUILD64" wine64
+    fi
 }
 
 # Selects the tree whose program this host runs (the 32-bit one where it can)
@@ -89,9 +106,7 @@ OurProcesses()
 StartWineServices()
 {
     "$WINESERVER" -k </dev/null >/dev/null 2>&1 || true
-    if [[ ! -f "$WINEPREFIX/system.reg" ]]; then
-        "$WINELOADER" wineboot -i </dev/null >/dev/null 2>&1
-    fi
+    PrepareWinePrefix
     "$WINESERVER" -p"$WINE_SERVER_LINGER" </dev/null >/dev/null 2>&1
     "$WINELOADER" cmd /c exit </dev/null >/dev/null 2>&1
 }

@@ -5,11 +5,30 @@ set -euo pipefail
 
 PROGRAM="$1"
 PROBE="$2"
-WINE_RUN="$3"
-source "$(dirname "$WINE_RUN")/wine-env"
 TITLE="Zadanie 13 - Brovanta (Sterowanie: W, S, A, D)"
 PROGRAM_PID=""
 OWN_DISPLAY_PID=""
+# DXVK's logs, which show that DXVK drew.
+DXVK_LOGS="$(mktemp -d)"
+CALLERS_DLL_OVERRIDES="${WINEDLLOVERRIDES:-}"
+
+# UseWineRun WINE_RUN: the program and the probe run through WINE_RUN: wine-run
+# (Wine's own Direct3D 11) or wine-run-dxvk (DXVK's), each in its own prefix
+# and with its environment.
+UseWineRun()
+{
+    WINE_RUN="$1"
+    local name
+    name="$(basename "$WINE_RUN")"
+    export WINEDLLOVERRIDES="$CALLERS_DLL_OVERRIDES"
+    source "$(dirname "$WINE_RUN")/${name/wine-run/wine-env}"
+    if [[ "$D3D_IMPLEMENTATION" == dxvk ]]; then
+        export DXVK_LOG_PATH="$DXVK_LOGS" DXVK_LOG_LEVEL=info
+    else
+        unset DXVK_LOG_PATH DXVK_LOG_LEVEL
+    fi
+}
+UseWineRun "$3"
 
 Fail()
 {
@@ -34,6 +53,7 @@ Cleanup()
     if [[ -n "$OWN_DISPLAY_PID" ]]; then
         StopVirtualDisplay
     fi
+    rm -rf "$DXVK_LOGS"
 }
 trap Cleanup EXIT
 
@@ -47,6 +67,7 @@ fi
 # settings. Wine's messages go to PROGRAM_LOG when it is set.
 StartProgram()
 {
+    rm -f "$DXVK_LOGS"/*
     env "$@" "$WINE_RUN" "$PROGRAM" </dev/null >/dev/null 2>"${PROGRAM_LOG:-/dev/null}" &
     PROGRAM_PID=$!
 }
@@ -54,8 +75,13 @@ StartProgram()
 # Checks, from Wine's frame-rate lines in PROGRAM_LOG (a program started with
 # WINEDEBUG=fps), that the frames went through the Direct3D back end that
 # WINE_D3D_CONFIG asks for (OpenGL unless it names Vulkan), and says which.
+# Under DXVK, checks that DXVK drew instead.
 CheckBackEnd()
 {
+    if [[ "$D3D_IMPLEMENTATION" == dxvk ]]; then
+        CheckDrawnByDxvk
+        return
+    fi
     local expected=OpenGL present=wglSwapBuffers line
     if [[ "${WINE_D3D_CONFIG:-}" == *renderer=vulkan* ]]; then
         expected=Vulkan
@@ -65,6 +91,29 @@ CheckBackEnd()
     [[ -n "$line" ]] || Fail "Wine reported no frames"
     [[ "$line" == *"$present"* ]] || Fail "frames were not drawn through $expected: $line"
     echo "ok: drawn through $expected (${line#*trace:fps:})"
+}
+
+# Checks that the running (or last) program's Direct3D 11 was DXVK's: DXVK's
+# log names its version and the swap chain it presented through, and Wine's
+# own Direct3D presented nothing (no wined3d frame-rate lines in PROGRAM_LOG,
+# when the program was started with WINEDEBUG=fps; the Vulkan presents that
+# Wine's X11 driver counts there are DXVK's). Had Wine's d3d11.dll been
+# loaded, there would be no DXVK log at all.
+CheckDrawnByDxvk()
+{
+    local name log
+    name="$(basename "$PROGRAM" .exe)"
+    log="$DXVK_LOGS/${name}_d3d11.log"
+    [[ -s "$log" ]] || Fail "DXVK wrote no log: the program's Direct3D 11 was not DXVK's"
+    local version device
+    version="$(cat "$DXVK_LOGS/$name"_*.log | grep -m1 -o 'DXVK: v\?[0-9][0-9.]*')" ||
+        Fail "DXVK's logs name no version"
+    grep -q 'Presenter: Actual swapchain properties' "$log" || Fail "DXVK made no swap chain to present through"
+    device="$(sed -n 's/^info: *Device *: *//p' "$log" | head -n1)"
+    if [[ -n "${PROGRAM_LOG:-}" ]] && grep -q 'trace:fps:wined3d' "$PROGRAM_LOG"; then
+        Fail "Wine's own Direct3D (wined3d) presented frames"
+    fi
+    echo "ok: drawn through $version on ${device:-an unnamed device}"
 }
 
 # Waits for the program to end and sets EXIT_CODE; fails after SECONDS.

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Every Direct3D configuration in CONFIGURATIONS (values of WINE_D3D_CONFIG,
-# separated by spaces) draws the start view as Wine's default configuration
-# does, pixel by pixel within a small tolerance. The comparison is shown to
-# fail on a picture with one wall repainted and on the view after a short turn.
+# or dxvk for DXVK in place of Wine's Direct3D 11, separated by spaces) draws
+# the start view as Wine's default configuration does, pixel by pixel within a
+# small tolerance. The comparison is shown to fail on a picture with one wall
+# repainted and on the view after a short turn.
 source "$(dirname "$0")/lib.sh"
 
 # SAME_PICTURES_DIR names a folder that keeps the pictures for a look.
@@ -47,8 +48,16 @@ Shoot "$pictures/default.png" "" "" WINE_D3D_CONFIG=
 # The start view is lit: a black picture would match any other black one.
 ExpectColour "the default's start view is drawn" "r + g + b > 0.3" $(RegionMeans "$pictures/default.png" 1280x720+0+0)
 
+WINE_RUN_WINED3D="$WINE_RUN"
 for configuration in $CONFIGURATIONS; do
-    Shoot "$pictures/$configuration.png" "" "" WINE_D3D_CONFIG="$configuration"
+    if [[ "$configuration" == dxvk ]]; then
+        UseWineRun "$WINE_RUN_WINED3D-dxvk"
+        Shoot "$pictures/$configuration.png" "" "" WINE_D3D_CONFIG=
+        CheckDrawnByDxvk
+        UseWineRun "$WINE_RUN_WINED3D"
+    else
+        Shoot "$pictures/$configuration.png" "" "" WINE_D3D_CONFIG="$configuration"
+    fi
     SamePicture "$pictures/default.png" "$pictures/$configuration.png" ||
         Fail "$configuration draws another picture: mean $MEAN levels, $SHARE % of channels more than 2 levels off"
     echo "ok: $configuration draws the default's picture: mean $MEAN levels, $SHARE % of channels more than 2 levels off"

@@ -67,6 +67,7 @@ Check "exit code after Escape" 0 "$EXIT_CODE"
 # A screen of another shape, in a shell of its own with its own display. Wine's
 # server keeps the desktop of the display it started on, so it is stopped
 # before the run on that display and after it.
+PROGRAM_LOG="$pictures/program-1024x768.log"
 (
     "$WINESERVER" -k </dev/null >/dev/null 2>&1 || true
     StartVirtualDisplay 1024x768
@@ -77,6 +78,7 @@ Check "exit code after Escape" 0 "$EXIT_CODE"
     Check "client size on the 1024x768 screen" "1024,768" "$(ProbeValue client "$answer")"
     sleep 2
     CheckFrame start-1024x768 compare "${START_STATE[@]}"
+    CheckBackEnd
     SendKeys Escape
     WaitForExit 20
     Check "exit code after Escape" 0 "$EXIT_CODE"

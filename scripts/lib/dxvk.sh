@@ -1,0 +1,52 @@
+# DXVK, the Direct3D 11 over Vulkan that shares no code with Wine's: its
+# Windows DLLs for a build tree. Debian 13 ships them as packages (dxvk-wine64,
+# dxvk-wine32), which install-deps installs there. Where the release ships none
+# (Debian 12), the same packages are taken from Debian 13 in Debian's archive
+# and unpacked into the build tree, with apt's lists kept in the tree too: the
+# system's packages and apt set-up stay as they are.
+
+DXVK_RELEASE=trixie
+
+# The first URI of the system's Debian archive, so that the download goes where
+# the system's own packages come from.
+DebianArchiveUri()
+{
+    local uri
+    uri="$(grep -hoE '^(URIs:|deb) +\S+/debian/?( |$)' /etc/apt/sources.list /etc/apt/sources.list.d/*.sources \
+        /etc/apt/sources.list.d/*.list 2>/dev/null | awk '{ print $2 }' | head -n1)"
+    echo "${uri:-http://deb.debian.org/debian}"
+}
+
+# ProvideDxvk TREE WORD: makes sure that DXVK's DLLs for WORD (wine64 or
+# wine32) are there for the tree: installed by the package, or unpacked into
+# TREE/dxvk. Says so in one line and returns non-zero when it cannot; the tree
+# then builds, and its DXVK tests fail saying that the DLLs are missing.
+ProvideDxvk()
+{
+    local tree word="$2"
+    tree="$(realpath -m "$1")"
+    [[ -f "/usr/lib/dxvk/$word/d3d11.dll.so" ]] && return 0
+    local unpacked="$tree/dxvk"
+    [[ -f "$unpacked/usr/lib/dxvk/$word/d3d11.dll.so" ]] && return 0
+
+    local architecture=amd64
+    [[ "$word" == wine32 ]] && architecture=i386
+    local apt="$tree/dxvk-apt"
+    rm -rf "$apt" "$unpacked"
+    mkdir -p "$apt/lists/partial" "$apt/cache/archives/partial" "$apt/sources.list.d" "$unpacked"
+    echo "deb [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] $(DebianArchiveUri) $DXVK_RELEASE main" \
+        >"$apt/sources.list"
+    local options=(-qq -o Dir::Etc::sourcelist="$apt/sources.list" -o Dir::Etc::sourceparts="$apt/sources.list.d"
+        -o Dir::State::Lists="$apt/lists" -o Dir::Cache="$apt/cache" -o Dir::State::status=/dev/null
+        -o APT::Architecture="$architecture" -o APT::Architectures::="$architecture" -o APT::Sandbox::User="$(id -un)")
+    echo "DXVK's DLLs ($word): from Debian's $DXVK_RELEASE packages into $unpacked"
+    if (cd "$apt" && apt-get "${options[@]}" update </dev/null && apt-get "${options[@]}" download "dxvk-$word" </dev/null) &&
+        dpkg -x "$apt"/dxvk-"$word"_*.deb "$unpacked" && [[ -f "$unpacked/usr/lib/dxvk/$word/d3d11.dll.so" ]]; then
+        basename "$apt"/dxvk-"$word"_*.deb .deb >"$unpacked/package"
+        rm -rf "$apt"
+        return 0
+    fi
+    rm -rf "$apt" "$unpacked"
+    echo "could not fetch DXVK's DLLs ($word) from Debian's archive: the DXVK tests will fail" >&2
+    return 1
+}
