@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <vector>
 
@@ -67,14 +68,31 @@ TEST_F(WindowProcedureTest, KeyMessagesSetAndClearTheTableByVirtualKeyCode)
     }
 }
 
+// The bytes just past the key table, read through the platform: the array
+// itself ends at entry 255. A key-down written one entry too far sets the
+// first of them to 1 (a stray key-up shows only where that byte is not 0).
+std::array<uint8_t, 8> BytesPastTheKeyTable()
+{
+    std::array<uint8_t, 8> bytes = {};
+    SIZE_T read = 0;
+    ReadProcessMemory(GetCurrentProcess(), keyDown + sizeof keyDown, bytes.data(), bytes.size(), &read);
+    EXPECT_EQ(read, bytes.size());
+    return bytes;
+}
+
 TEST_F(WindowProcedureTest, KeyCodesBeyondTheTableAreIgnored)
 {
     const uint8_t before[256] = {};
     const float yawBefore = cameraYaw;
     const Float3 positionBefore = cameraPosition;
+    const std::array<uint8_t, 8> pastTheTable = BytesPastTheKeyTable();
+    // 256 is the first code past the table; the others reach far beyond it.
     for (WPARAM key : {WPARAM{256}, WPARAM{0x1000}, WPARAM{0x7FFFFFFF}, ~WPARAM{0}}) {
-        EXPECT_EQ(WndProc(window, WM_KEYDOWN, key, 0), 0);
-        EXPECT_EQ(WndProc(window, WM_KEYUP, key, 0), 0);
+        for (UINT message : {WM_KEYDOWN, WM_KEYUP}) {
+            SCOPED_TRACE(testing::Message() << std::hex << message << " " << key);
+            EXPECT_EQ(WndProc(window, message, key, 0), 0);
+            EXPECT_EQ(BytesPastTheKeyTable(), pastTheTable);
+        }
     }
     EXPECT_EQ(std::memcmp(keyDown, before, sizeof keyDown), 0);
     EXPECT_EQ(cameraYaw, yawBefore);
