@@ -1,5 +1,6 @@
-# Wine's Direct3D configuration for the program that scripts/run starts, set in
-# that process's environment only (WINE_D3D_CONFIG), never in a prefix.
+# The Direct3D configuration for the program that scripts/run starts: Wine's
+# (WINE_D3D_CONFIG, set in that process's environment only, never in a prefix)
+# or DXVK's.
 #
 # The fastest configuration that draws the same pictures as Wine's default and
 # holds its memory steady, as scripts/bench and scripts/long-run measure them:
@@ -12,20 +13,48 @@ FASTEST_D3D_CONFIG="renderer=gl,csmt=0x0"
 # or more it does not hold up (measured; see the README).
 VULKAN_WARNING="warning: Wine's Vulkan back end does not last: under Wine 8 the program's memory grows by megabytes a second, under Wine 10 it aborts within about half a minute (README, \"Wine's Direct3D configuration\"); running it anyway"
 
+# A configuration is a value of WINE_D3D_CONFIG for Wine's own Direct3D 11
+# (empty: Wine's default), or "dxvk": DXVK's Direct3D 11 in the build tree's
+# DXVK prefix (cmake/wine-env-dxvk.in).
+
 # Sets D3D_CONFIG to MAZEWALKER_D3D_CONFIG when given (empty: Wine's default),
-# else to the fastest. A configuration whose Vulkan driver is missing or
-# refuses gives way to the default, with one line that says so. Needs UseBuild.
+# else to the fastest, and makes it the current one (UseD3DConfig). A
+# configuration whose Vulkan driver or DXVK is missing or refuses gives way to
+# the default, with one line that says so. Needs UseBuild.
 ChooseD3DConfig()
 {
     D3D_CONFIG="${MAZEWALKER_D3D_CONFIG-$FASTEST_D3D_CONFIG}"
-    if [[ -n "$D3D_CONFIG" ]] &&
-        ! WINE_D3D_CONFIG="$D3D_CONFIG" "$WINELOADER" "$BUILD/tools/DeviceProbe.exe" </dev/null >/dev/null 2>&1; then
-        echo "Direct3D configuration '$D3D_CONFIG' gives no device here (is its Vulkan driver missing?); using Wine's default instead"
+    if [[ -n "$D3D_CONFIG" ]] && ! ProbeD3DConfig "$D3D_CONFIG"; then
+        echo "Direct3D configuration '$D3D_CONFIG' gives no device here (is its Vulkan driver or DXVK missing?); using Wine's default instead"
         D3D_CONFIG=""
     fi
+    UseD3DConfig "$D3D_CONFIG"
     local shown="${D3D_CONFIG:-the default}"
     echo "Direct3D configuration: $shown"
     if [[ "$D3D_CONFIG" == *renderer=vulkan* ]]; then
         echo "$VULKAN_WARNING"
+    fi
+}
+
+# ProbeD3DConfig CONFIG: succeeds when DeviceProbe gets a device and a swap
+# chain in CONFIG. Changes nothing in the caller's environment.
+ProbeD3DConfig()
+{
+    (
+        UseD3DConfig "$1"
+        PrepareWinePrefix || exit 1
+        WINE_D3D_CONFIG="$D3D_WINE_CONFIG" "$WINELOADER" "$BUILD/tools/DeviceProbe.exe" </dev/null >/dev/null 2>&1
+    )
+}
+
+# UseD3DConfig CONFIG: sets D3D_WINE_CONFIG, the WINE_D3D_CONFIG to start
+# programs with, and for dxvk takes the tree's DXVK prefix and DLLs. Call it
+# once per shell, after UseBuild (or in a subshell to try another).
+UseD3DConfig()
+{
+    D3D_WINE_CONFIG="$1"
+    if [[ "$1" == dxvk ]]; then
+        source "$BUILD/wine-env-dxvk"
+        D3D_WINE_CONFIG=""
     fi
 }
