@@ -23,12 +23,12 @@ UseWineRun()
     export WINEDLLOVERRIDES="$CALLERS_DLL_OVERRIDES"
     source "$(dirname "$WINE_RUN")/${name/wine-run/wine-env}"
     if [[ "$D3D_IMPLEMENTATION" == dxvk ]]; then
+        [[ -n "$DXVK_DLLS" ]] || Fail "$(FurnishWinePrefix 2>&1)"
         export DXVK_LOG_PATH="$DXVK_LOGS" DXVK_LOG_LEVEL=info
     else
         unset DXVK_LOG_PATH DXVK_LOG_LEVEL
     fi
 }
-UseWineRun "$3"
 
 Fail()
 {
@@ -56,6 +56,7 @@ Cleanup()
     rm -rf "$DXVK_LOGS"
 }
 trap Cleanup EXIT
+UseWineRun "$3"
 
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib/x11.sh"
 if [[ -z "${DISPLAY:-}" ]]; then
@@ -93,8 +94,9 @@ CheckBackEnd()
     echo "ok: drawn through $expected (${line#*trace:fps:})"
 }
 
-# Checks that the running (or last) program's Direct3D 11 was DXVK's: DXVK's
-# log names its version and the swap chain it presented through, and Wine's
+# Checks that the last program's Direct3D 11 was DXVK's, once it has ended
+# (DXVK writes its logs through buffers, flushed at the latest at the end):
+# DXVK's log names its version and the swap chain it presented through, and Wine's
 # own Direct3D presented nothing (no wined3d frame-rate lines in PROGRAM_LOG,
 # when the program was started with WINEDEBUG=fps; the Vulkan presents that
 # Wine's X11 driver counts there are DXVK's). Had Wine's d3d11.dll been
@@ -106,14 +108,13 @@ CheckDrawnByDxvk()
     log="$DXVK_LOGS/${name}_d3d11.log"
     [[ -s "$log" ]] || Fail "DXVK wrote no log: the program's Direct3D 11 was not DXVK's"
     local version device
-    version="$(cat "$DXVK_LOGS/$name"_*.log | grep -m1 -o 'DXVK: v\?[0-9][0-9.]*')" ||
-        Fail "DXVK's logs name no version"
+    version="$(grep -h -o 'DXVK: v\?[0-9][0-9.]*' "$DXVK_LOGS/$name"_*.log)" || Fail "DXVK's logs name no version"
     grep -q 'Presenter: Actual swapchain properties' "$log" || Fail "DXVK made no swap chain to present through"
-    device="$(sed -n 's/^info: *Device *: *//p' "$log" | head -n1)"
+    device="$(sed -n '/^info: *Device *: */{s///p;q}' "$log")"
     if [[ -n "${PROGRAM_LOG:-}" ]] && grep -q 'trace:fps:wined3d' "$PROGRAM_LOG"; then
         Fail "Wine's own Direct3D (wined3d) presented frames"
     fi
-    echo "ok: drawn through $version on ${device:-an unnamed device}"
+    echo "ok: drawn through ${version%%$'\n'*} on ${device:-an unnamed device}"
 }
 
 # Waits for the program to end and sets EXIT_CODE; fails after SECONDS.

@@ -71,8 +71,7 @@ ExpectColour "the wall's outer face is lit ahead" "r + g + b > 0.6 && b > r" \
 ExpectColour "nothing above the wall" "r + g + b < 0.03" $(RegionMeans "$pictures/outside.png" $TOP_BAND)
 ExpectColour "nothing below the wall" "r + g + b < 0.03" $(RegionMeans "$pictures/outside.png" $BOTTOM_BAND)
 
-CheckBackEnd
-
 SendKeys Escape
 WaitForExit 20
 Check "exit code after Escape" 0 "$EXIT_CODE"
+CheckBackEnd

@@ -59,10 +59,10 @@ HoldKey w 0.6
 sleep 0.5
 CheckFrame walked walk "${STATE[@]}" 0 1500
 
-CheckBackEnd
 SendKeys Escape
 WaitForExit 20
 Check "exit code after Escape" 0 "$EXIT_CODE"
+CheckBackEnd
 
 # A screen of another shape, in a shell of its own with its own display. Wine's
 # server keeps the desktop of the display it started on, so it is stopped
@@ -78,8 +78,8 @@ PROGRAM_LOG="$pictures/program-1024x768.log"
     Check "client size on the 1024x768 screen" "1024,768" "$(ProbeValue client "$answer")"
     sleep 2
     CheckFrame start-1024x768 compare "${START_STATE[@]}"
-    CheckBackEnd
     SendKeys Escape
     WaitForExit 20
     Check "exit code after Escape" 0 "$EXIT_CODE"
+    CheckBackEnd
 )

@@ -39,11 +39,11 @@ if [[ ! -s "$log" ]]; then
     echo "FAIL: DXVK wrote no log: $name's Direct3D 11 was not DXVK's" >&2
     exit 1
 fi
-version="$(cat "$work/logs/$name"_*.log | grep -m1 -o 'DXVK: v\?[0-9][0-9.]*')"
-device="$(sed -n 's/^info: *Device *: *//p' "$log" | head -n1)"
+version="$(grep -h -o 'DXVK: v\?[0-9][0-9.]*' "$work/logs/$name"_*.log)"
+device="$(sed -n '/^info: *Device *: */{s///p;q}' "$log")"
 if [[ -z "$version" || -z "$device" ]]; then
     echo "FAIL: DXVK's logs name no version or no device" >&2
     exit 1
 fi
-echo "ok: Direct3D 11 was $version on $device"
+echo "ok: Direct3D 11 was ${version%%$'\n'*} on $device"
 exit $status
