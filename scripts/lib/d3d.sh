@@ -5,13 +5,15 @@
 # The fastest configuration that draws the same pictures as Wine's default and
 # holds its memory steady, as scripts/bench and scripts/long-run measure them:
 # OpenGL without the command-stream thread, which spares the main thread a
-# busy wait in every present. (Wine 8's Vulkan back end is about as fast, but
-# while it draws the maze its memory grows by 20 MiB a minute and more.)
+# busy wait in every present; the same on Debian 12 and 13. (Wine 8's Vulkan
+# back end is about as fast, but while it draws the maze its memory grows by
+# 20 MiB a minute and more; DXVK is the slowest here, and on a display without
+# a refresh rate its memory grows too.)
 FASTEST_D3D_CONFIG="renderer=gl,csmt=0x0"
 
 # Said when a user picks Vulkan: it draws the right pictures, but over a minute
-# or more it does not hold up (measured; see the README).
-VULKAN_WARNING="warning: Wine's Vulkan back end does not last: under Wine 8 the program's memory grows by megabytes a second, under Wine 10 it aborts within about half a minute (README, \"Wine's Direct3D configuration\"); running it anyway"
+# or more it does not hold up (measured; see docs/direct3d.md).
+VULKAN_WARNING="warning: Wine's Vulkan back end does not last: under Wine 8 the program's memory grows by megabytes a second, under Wine 10 it aborts within about half a minute (docs/direct3d.md, \"What we found\"); running it anyway"
 
 # A configuration is a value of WINE_D3D_CONFIG for Wine's own Direct3D 11
 # (empty: Wine's default), or "dxvk": DXVK's Direct3D 11 in the build tree's

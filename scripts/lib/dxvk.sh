@@ -50,3 +50,13 @@ ProvideDxvk()
     echo "could not fetch DXVK's DLLs ($word) from Debian's archive: the DXVK tests will fail" >&2
     return 1
 }
+
+# ReadDxvkLogs DIR NAME: sets DXVK_VERSION ("DXVK: 2.6.0") and DXVK_DEVICE (the
+# Vulkan device) from the logs that DXVK wrote into DIR (DXVK_LOG_PATH) for the
+# program NAME (without .exe); each empty where the logs do not name it.
+ReadDxvkLogs()
+{
+    DXVK_VERSION="$(grep -h -o 'DXVK: v\?[0-9][0-9.]*' "$1/$2"_*.log 2>/dev/null || true)"
+    DXVK_VERSION="${DXVK_VERSION%%$'\n'*}"
+    DXVK_DEVICE="$(sed -n '/^info: *Device *: */{s///p;q}' "$1/$2_d3d11.log" 2>/dev/null || true)"
+}

@@ -59,6 +59,7 @@ trap Cleanup EXIT
 UseWineRun "$3"
 
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib/x11.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib/dxvk.sh"
 if [[ -z "${DISPLAY:-}" ]]; then
     StartVirtualDisplay 1280x720
     OWN_DISPLAY_PID="$VIRTUAL_DISPLAY_PID"
@@ -107,14 +108,13 @@ CheckDrawnByDxvk()
     name="$(basename "$PROGRAM" .exe)"
     log="$DXVK_LOGS/${name}_d3d11.log"
     [[ -s "$log" ]] || Fail "DXVK wrote no log: the program's Direct3D 11 was not DXVK's"
-    local version device
-    version="$(grep -h -o 'DXVK: v\?[0-9][0-9.]*' "$DXVK_LOGS/$name"_*.log)" || Fail "DXVK's logs name no version"
+    ReadDxvkLogs "$DXVK_LOGS" "$name"
+    [[ -n "$DXVK_VERSION" ]] || Fail "DXVK's logs name no version"
     grep -q 'Presenter: Actual swapchain properties' "$log" || Fail "DXVK made no swap chain to present through"
-    device="$(sed -n '/^info: *Device *: */{s///p;q}' "$log")"
     if [[ -n "${PROGRAM_LOG:-}" ]] && grep -q 'trace:fps:wined3d' "$PROGRAM_LOG"; then
         Fail "Wine's own Direct3D (wined3d) presented frames"
     fi
-    echo "ok: drawn through ${version%%$'\n'*} on ${device:-an unnamed device}"
+    echo "ok: drawn through $DXVK_VERSION on ${DXVK_DEVICE:-an unnamed device}"
 }
 
 # Waits for the program to end and sets EXIT_CODE; fails after SECONDS.

@@ -14,6 +14,7 @@
 # is read from GoogleTest's report, which a crash never writes.
 #   usage: drawn_by_dxvk.sh WINE_RUN_DXVK TEST_EXE [ARGUMENTS...]
 set -uo pipefail
+source "$(dirname "$0")/../../scripts/lib/dxvk.sh"
 wineRun="$1"
 exe="$2"
 shift 2
@@ -39,11 +40,10 @@ if [[ ! -s "$log" ]]; then
     echo "FAIL: DXVK wrote no log: $name's Direct3D 11 was not DXVK's" >&2
     exit 1
 fi
-version="$(grep -h -o 'DXVK: v\?[0-9][0-9.]*' "$work/logs/$name"_*.log)"
-device="$(sed -n '/^info: *Device *: */{s///p;q}' "$log")"
-if [[ -z "$version" || -z "$device" ]]; then
+ReadDxvkLogs "$work/logs" "$name"
+if [[ -z "$DXVK_VERSION" || -z "$DXVK_DEVICE" ]]; then
     echo "FAIL: DXVK's logs name no version or no device" >&2
     exit 1
 fi
-echo "ok: Direct3D 11 was ${version%%$'\n'*} on $device"
+echo "ok: Direct3D 11 was $DXVK_VERSION on $DXVK_DEVICE"
 exit $status
