@@ -8,17 +8,37 @@ source "$ROOT/scripts/lib/host.sh"
 source "$ROOT/scripts/lib/x11.sh"
 source "$ROOT/scripts/lib/dxvk.sh"
 
+# ChooseConfigurations, and on a host whose kernel runs no 32-bit code,
+# whether the 32-bit program runs here through qemu-user (ChooseEmulation:
+# EMULATES_32BIT, else WHY_NOT_EMULATED). The qemu comes from the system, or
+# is unpacked into the 32-bit tree.
+ChooseRuns()
+{
+    ChooseConfigurations
+    EMULATES_32BIT=0
+    WHY_NOT_EMULATED=""
+    if [[ $MAY_EMULATE_32BIT -eq 1 ]]; then
+        ChooseEmulation "$BUILD32"
+    elif [[ $RUNS_32BIT -eq 0 ]]; then
+        WHY_NOT_EMULATED="$WHY_NOT_32BIT"
+    fi
+}
+
 # Configures one tree; the 32-bit one knows the 64-bit one as its peer, and
-# where the host runs no 32-bit code it runs the 64-bit tree's build-time tools.
+# where the host runs no 32-bit code natively it runs the 64-bit tree's
+# build-time tools, and its programs in a 64-bit prefix (WoW64) where they are
+# emulated.
 Configure64()
 {
     cmake --preset mingw-x86_64 -S "$ROOT" >/dev/null
 }
 Configure32()
 {
-    local peerTools=ON
+    local peerTools=ON wow64=OFF
     [[ $RUNS_32BIT -eq 1 ]] && peerTools=OFF
-    cmake --preset mingw-i686 -S "$ROOT" -DPEER_BUILD_DIR="$BUILD64" -DRUN_TOOLS_FROM_PEER=$peerTools >/dev/null
+    [[ ${EMULATES_32BIT:-0} -eq 1 ]] && wow64=ON
+    cmake --preset mingw-i686 -S "$ROOT" -DPEER_BUILD_DIR="$BUILD64" -DRUN_TOOLS_FROM_PEER=$peerTools \
+        -DWINE_WOW64=$wow64 >/dev/null
 }
 
 # Installs what is missing, then configures and builds both trees, everything
@@ -26,25 +46,35 @@ Configure32()
 InstallAndBuild()
 {
     "$ROOT/scripts/install-deps"
-    ChooseConfigurations
+    ChooseRuns
     Configure64
     ProvideDxvk "$BUILD64" wine64 || true
     cmake --build "$BUILD64"
     Configure32
-    if [[ $RUNS_32BIT -eq 1 ]]; then
+    if [[ $RUNS_32BIT -eq 1 || $EMULATES_32BIT -eq 1 ]]; then
         ProvideDxvk "$BUILD32" wine32 || true
     fi
     cmake --build "$BUILD32"
 }
 
+# Succeeds when scripts/run and the measuring scripts start the 32-bit
+# program: where the host runs it natively, or through qemu-user when
+# MAZEWALKER_EMULATE_32BIT=1 asks for it (it is about 30 times slower).
+Runs32BitProgram()
+{
+    [[ $RUNS_32BIT -eq 1 ]] || [[ ${EMULATES_32BIT:-0} -eq 1 && "${MAZEWALKER_EMULATE_32BIT:-0}" != 0 ]]
+}
+
 # Installs what is missing, then builds only the given targets (the program
-# and the tools that its start needs) in the tree whose program this host runs.
+# and the tools that its start needs) in the tree whose program runs.
 InstallAndBuildTargets()
 {
     "$ROOT/scripts/install-deps"
-    ChooseConfigurations
+    ChooseRuns
     Configure64
-    if [[ $RUNS_32BIT -eq 1 ]]; then
+    if Runs32BitProgram; then
+        # Emulated, the 32-bit tree builds with the 64-bit tree's tools.
+        [[ $RUNS_32BIT -eq 1 ]] || cmake --build "$BUILD64" --target ShaderCompiler
         Configure32
         cmake --build "$BUILD32" --target "$@"
     else
@@ -60,29 +90,35 @@ UseBuild()
     source "$BUILD/wine-env"
 }
 
-# DXVK's DLLs for the tree whose program this host runs (the scripts that may
-# start the program under DXVK ask for them).
+# DXVK's DLLs for the tree whose program runs (the scripts that may start the
+# program under DXVK ask for them).
 ProvideDxvkForRunnableBuild()
 {
-    ChooseConfigurations
-    if [[ $RUNS_32BIT -eq 1 ]]; then
+    ChooseRuns
+    if Runs32BitProgram; then
         ProvideDxvk "$BUILD32" wine32
     else
         ProvideDxvk "$BUILD64" wine64
     fi
 }
 
-# Selects the tree whose program this host runs (the 32-bit one where it can)
-# and says which.
+# Selects the tree whose program runs (the 32-bit one where it can) and says
+# which. A 32-bit program that runs through qemu-user runs in InEmulation.
 UseRunnableBuild()
 {
-    ChooseConfigurations
+    ChooseRuns
     if [[ $RUNS_32BIT -eq 1 ]]; then
         UseBuild "$BUILD32"
         echo "running the 32-bit program: $PROGRAM"
+    elif Runs32BitProgram; then
+        UseBuild "$BUILD32"
+        echo "running the 32-bit program through qemu-user $QEMU_VERSION ($QEMU_ORIGIN): $PROGRAM"
     else
         UseBuild "$BUILD64"
-        echo "running the 64-bit build ($WHY_NOT_32BIT): $PROGRAM"
+        local why="$WHY_NOT_32BIT"
+        [[ $EMULATES_32BIT -eq 1 ]] && why+="; MAZEWALKER_EMULATE_32BIT=1 runs it through qemu-user, about 30 times slower"
+        [[ -n "$WHY_NOT_EMULATED" && "$WHY_NOT_EMULATED" != "$WHY_NOT_32BIT" ]] && why+="; not through qemu-user either: $WHY_NOT_EMULATED"
+        echo "running the 64-bit build ($why): $PROGRAM"
     fi
 }
 
@@ -114,4 +150,16 @@ StartWineServices()
 StopWineServices()
 {
     "$WINESERVER" -k </dev/null >/dev/null 2>&1 || true
+}
+
+# RunSuite TREE: the whole suite of one build tree through ctest, under the
+# tree's own Wine.
+RunSuite()
+{
+    UseBuild "$1"
+    StartWineServices
+    local status=0
+    (cd "$BUILD" && ctest --output-on-failure --timeout 300) || status=$?
+    StopWineServices
+    return $status
 }

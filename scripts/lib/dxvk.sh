@@ -5,17 +5,9 @@
 # and unpacked into the build tree, with apt's lists kept in the tree too: the
 # system's packages and apt set-up stay as they are.
 
-DXVK_RELEASE=trixie
+source "$(dirname "${BASH_SOURCE[0]}")/archive.sh"
 
-# The first URI of the system's Debian archive, so that the download goes where
-# the system's own packages come from.
-DebianArchiveUri()
-{
-    local uri
-    uri="$(grep -hoE '^(URIs:|deb) +\S+/debian/?( |$)' /etc/apt/sources.list /etc/apt/sources.list.d/*.sources \
-        /etc/apt/sources.list.d/*.list 2>/dev/null | awk '{ print $2 }' | head -n1)"
-    echo "${uri:-http://deb.debian.org/debian}"
-}
+DXVK_RELEASE=trixie
 
 # ProvideDxvk TREE WORD: makes sure that DXVK's DLLs for WORD (wine64 or
 # wine32) are there for the tree: installed by the package, or unpacked into
@@ -31,22 +23,12 @@ ProvideDxvk()
 
     local architecture=amd64
     [[ "$word" == wine32 ]] && architecture=i386
-    local apt="$tree/dxvk-apt"
-    rm -rf "$apt" "$unpacked"
-    mkdir -p "$apt/lists/partial" "$apt/cache/archives/partial" "$apt/sources.list.d" "$unpacked"
-    echo "deb [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] $(DebianArchiveUri) $DXVK_RELEASE main" \
-        >"$apt/sources.list"
-    local options=(-qq -o Dir::Etc::sourcelist="$apt/sources.list" -o Dir::Etc::sourceparts="$apt/sources.list.d"
-        -o Dir::State::Lists="$apt/lists" -o Dir::Cache="$apt/cache" -o Dir::State::status=/dev/null
-        -o APT::Architecture="$architecture" -o APT::Architectures::="$architecture" -o APT::Sandbox::User="$(id -un)")
     echo "DXVK's DLLs ($word): from Debian's $DXVK_RELEASE packages into $unpacked"
-    if (cd "$apt" && apt-get "${options[@]}" update </dev/null && apt-get "${options[@]}" download "dxvk-$word" </dev/null) &&
-        dpkg -x "$apt"/dxvk-"$word"_*.deb "$unpacked" && [[ -f "$unpacked/usr/lib/dxvk/$word/d3d11.dll.so" ]]; then
-        basename "$apt"/dxvk-"$word"_*.deb .deb >"$unpacked/package"
-        rm -rf "$apt"
+    if UnpackDebianPackage "$DXVK_RELEASE" "dxvk-$word" "$architecture" "$unpacked" &&
+        [[ -f "$unpacked/usr/lib/dxvk/$word/d3d11.dll.so" ]]; then
         return 0
     fi
-    rm -rf "$apt" "$unpacked"
+    rm -rf "$unpacked"
     echo "could not fetch DXVK's DLLs ($word) from Debian's archive: the DXVK tests will fail" >&2
     return 1
 }

@@ -1,12 +1,20 @@
 # Which configurations this host can run. The product is the 32-bit program;
-# where the kernel runs no 32-bit code, the 64-bit build of the same source runs
-# in its place. MAZEWALKER_64BIT_ONLY=1 takes that path on any host.
+# where the kernel runs no 32-bit code, it runs through qemu-user (qemu.sh)
+# where it can, and the 64-bit build of the same source carries the fast suite
+# on every host. MAZEWALKER_64BIT_ONLY=1 runs the 64-bit build alone, on any
+# host.
 
-# Sets RUNS_32BIT to 1 or 0, and WHY_NOT_32BIT to the reason for a 0.
+source "$(dirname "${BASH_SOURCE[0]}")/qemu.sh"
+
+# Sets RUNS_32BIT to 1 where the kernel runs 32-bit programs, or to 0 with
+# WHY_NOT_32BIT saying why not; and MAY_EMULATE_32BIT to 1 where the kernel
+# is the reason (whether qemu-user can run them instead is ChooseEmulation's
+# to say).
 ChooseConfigurations()
 {
     RUNS_32BIT=1
     WHY_NOT_32BIT=""
+    MAY_EMULATE_32BIT=0
     if [[ "${MAZEWALKER_64BIT_ONLY:-0}" != 0 ]]; then
         RUNS_32BIT=0
         WHY_NOT_32BIT="MAZEWALKER_64BIT_ONLY is set"
@@ -24,5 +32,6 @@ ChooseConfigurations()
     elif ! /lib/ld-linux.so.2 --version >/dev/null 2>&1; then
         RUNS_32BIT=0
         WHY_NOT_32BIT="this kernel runs no 32-bit programs"
+        MAY_EMULATE_32BIT=1
     fi
 }

@@ -65,6 +65,41 @@ if [[ -z "${DISPLAY:-}" ]]; then
     OWN_DISPLAY_PID="$VIRTUAL_DISPLAY_PID"
 fi
 
+# Waits, in seconds: for the first frames once the window is there, and for
+# the last frame once a held key is let go; and the shortest hold of a key
+# that must move the view (it must span a frame). Where every frame is slow
+# (the 32-bit program under qemu-user draws a few a second), the caller sets
+# longer ones; what the pictures must show stays the same.
+SETTLE_SECONDS="${E2E_SETTLE_SECONDS:-2}"
+KEY_SETTLE_SECONDS="${E2E_KEY_SETTLE_SECONDS:-0.5}"
+SHORT_HOLD_SECONDS="${E2E_SHORT_HOLD_SECONDS:-0.15}"
+
+# The screen, WIDTHxHEIGHT, which the program's client area fills.
+SCREEN_SIZE="$(xdotool getdisplaygeometry | tr ' ' x)"
+
+# CheckClientFillsScreen ANSWER: the probe's window ANSWER has a client area
+# of the screen's size.
+CheckClientFillsScreen()
+{
+    local client
+    client="$(ProbeValue client "$1")"
+    [[ "${client/,/x}" == "$SCREEN_SIZE" ]] || Fail "the client area is ${client:-unknown} on a $SCREEN_SIZE screen"
+}
+
+# Scaled GEOMETRY: a region WIDTHxHEIGHT+X+Y of a 1280x720 picture, scaled to
+# the screen, which must have the same shape (16:9): the picture is then the
+# same, only larger or smaller.
+Scaled()
+{
+    awk -v region="$1" -v screen="$SCREEN_SIZE" 'BEGIN {
+        split(screen, s, "x")
+        if (s[1] * 9 != s[2] * 16) { print "a 16:9 screen, not " screen > "/dev/stderr"; exit 1 }
+        f = s[1] / 1280
+        split(region, r, /[x+]/)
+        printf "%dx%d+%d+%d\n", r[1] * f + 0.5, r[2] * f + 0.5, r[3] * f + 0.5, r[4] * f + 0.5
+    }'
+}
+
 # Starts the program in the background; extra arguments are environment
 # settings. Wine's messages go to PROGRAM_LOG when it is set.
 StartProgram()

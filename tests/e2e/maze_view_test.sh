@@ -15,16 +15,16 @@ UsePictures "${MAZE_VIEW_PICTURES:-}"
 PROGRAM_LOG="$pictures/program.log"
 StartProgram WINEDEBUG=fps
 answer="$(Probe window 30000)" || Fail "the window did not appear"
-[[ "$(ProbeValue client "$answer")" == "1280,720" ]] || Fail "this test expects a 1280x720 screen"
-sleep 2
+CheckClientFillsScreen "$answer"
+sleep "$SETTLE_SECONDS"
 
-# Regions of the 1280x720 picture.
-CENTRE=120x100+580+310
-TOP_CENTRE=600x60+340+0
-BOTTOM_CENTRE=200x50+540+670
-RIGHT_EDGE=80x120+1200+300
-TOP_BAND=1280x40+0+0
-BOTTOM_BAND=1280x30+0+690
+# Regions of a 1280x720 picture, scaled to the screen.
+CENTRE=$(Scaled 120x100+580+310)
+TOP_CENTRE=$(Scaled 600x60+340+0)
+BOTTOM_CENTRE=$(Scaled 200x50+540+670)
+RIGHT_EDGE=$(Scaled 80x120+1200+300)
+TOP_BAND=$(Scaled 1280x40+0+0)
+BOTTOM_BAND=$(Scaled 1280x30+0+690)
 
 Screenshot "$pictures/start.png"
 # Ahead, the wall cube of column 7 stands 11 units away: the light has nearly
@@ -38,7 +38,7 @@ ExpectColour "wall on the right is blue-grey plaster" "b > r + 0.03 && b > 0.3" 
     $(RegionMeans "$pictures/start.png" $RIGHT_EDGE)
 
 HoldKey a 1.0
-sleep 0.5
+sleep "$KEY_SETTLE_SECONDS"
 Screenshot "$pictures/turned.png"
 # A quarter turn left faces the wall of row 4, column 1, one unit away: it
 # fills the picture from top to bottom, brightly lit. (Walls run on both sides
@@ -50,7 +50,7 @@ ExpectColour "the wall reaches the bottom of the picture" "b > r" \
     $(RegionMeans "$pictures/turned.png" $BOTTOM_CENTRE)
 
 HoldKey d 1.0
-sleep 0.5
+sleep "$KEY_SETTLE_SECONDS"
 Screenshot "$pictures/turned-back.png"
 # Back along row 5: the floor boards are under the eye again, as they are at
 # any heading within 25 degrees of the start.
@@ -58,7 +58,7 @@ ExpectColour "floor underfoot again" "r > b + 0.05 && r > 0.15" \
     $(RegionMeans "$pictures/turned-back.png" $BOTTOM_CENTRE)
 
 HoldKey s 3.5
-sleep 0.5
+sleep "$KEY_SETTLE_SECONDS"
 Screenshot "$pictures/outside.png"
 # Nothing stops the walk: about 7 units back the eye has passed through the
 # wall of column 0 and stands outside the maze, about 4 units from the wall's

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Every Direct3D configuration in CONFIGURATIONS (values of WINE_D3D_CONFIG,
-# or dxvk for DXVK in place of Wine's Direct3D 11, separated by spaces) draws
-# the start view as Wine's default configuration does, pixel by pixel within a
-# small tolerance. The comparison is shown to fail on a picture with one wall
+# dxvk for DXVK in place of Wine's Direct3D 11, or peer for the program
+# PEER_PROGRAM of another build of the same source, run by PEER_WINE_RUN and
+# watched by that build's PEER_PROBE;
+# separated by spaces) draws the start view as this program does in Wine's
+# default configuration, pixel by pixel within a small tolerance. The comparison is shown to fail on a picture with one wall
 # repainted and on the view after a short turn.
 source "$(dirname "$0")/lib.sh"
 
@@ -22,10 +24,10 @@ Shoot()
     shift 3
     StartProgram "$@"
     Probe window 30000 >/dev/null || Fail "the window did not appear ($*)"
-    sleep 2
+    sleep "$SETTLE_SECONDS"
     if [[ -n "$key" ]]; then
         HoldKey "$key" "$seconds"
-        sleep 0.5
+        sleep "$KEY_SETTLE_SECONDS"
     fi
     Screenshot "$file"
     SendKeys Escape
@@ -46,7 +48,7 @@ SamePicture()
 
 Shoot "$pictures/default.png" "" "" WINE_D3D_CONFIG=
 # The start view is lit: a black picture would match any other black one.
-ExpectColour "the default's start view is drawn" "r + g + b > 0.3" $(RegionMeans "$pictures/default.png" 1280x720+0+0)
+ExpectColour "the default's start view is drawn" "r + g + b > 0.3" $(RegionMeans "$pictures/default.png" "$SCREEN_SIZE+0+0")
 
 WINE_RUN_WINED3D="$WINE_RUN"
 for configuration in $CONFIGURATIONS; do
@@ -54,6 +56,10 @@ for configuration in $CONFIGURATIONS; do
         UseWineRun "$WINE_RUN_WINED3D-dxvk"
         Shoot "$pictures/$configuration.png" "" "" WINE_D3D_CONFIG=
         CheckDrawnByDxvk
+        UseWineRun "$WINE_RUN_WINED3D"
+    elif [[ "$configuration" == peer ]]; then
+        UseWineRun "$PEER_WINE_RUN"
+        PROGRAM="$PEER_PROGRAM" PROBE="$PEER_PROBE" Shoot "$pictures/$configuration.png" "" "" WINE_D3D_CONFIG=
         UseWineRun "$WINE_RUN_WINED3D"
     else
         Shoot "$pictures/$configuration.png" "" "" WINE_D3D_CONFIG="$configuration"
@@ -64,12 +70,14 @@ for configuration in $CONFIGURATIONS; do
 done
 
 # The comparison can fail: one wall repainted, and the view after a short turn.
-convert "$pictures/default.png" -fill 'rgb(150,40,40)' -draw 'rectangle 1200,300 1279,419' "$pictures/repainted.png"
+read -r wallWidth wallHeight wallX wallY <<<"$(Scaled 80x120+1200+300 | tr 'x+' '  ')"
+convert "$pictures/default.png" -fill 'rgb(150,40,40)' \
+    -draw "rectangle $wallX,$wallY $((wallX + wallWidth - 1)),$((wallY + wallHeight - 1))" "$pictures/repainted.png"
 if SamePicture "$pictures/default.png" "$pictures/repainted.png"; then
     Fail "a repainted wall passes for the same picture: mean $MEAN levels, $SHARE %"
 fi
 echo "ok: a repainted wall is told apart: mean $MEAN levels, $SHARE % of channels"
-Shoot "$pictures/turned.png" a 0.15 WINE_D3D_CONFIG=
+Shoot "$pictures/turned.png" a "$SHORT_HOLD_SECONDS" WINE_D3D_CONFIG=
 if SamePicture "$pictures/default.png" "$pictures/turned.png"; then
     Fail "the view after a short turn passes for the start view: mean $MEAN levels, $SHARE %"
 fi

@@ -44,19 +44,19 @@ answer="$(Probe window 30000)" || Fail "the window did not appear"
 Check "minimised at the start" 1 "$(ProbeValue iconic "$answer")"
 Check "restored" 0 "$(ProbeValue iconic "$(Probe restore)")"
 answer="$(Probe window 10000)"
-[[ "$(ProbeValue client "$answer")" == "1280,720" ]] || Fail "this test expects a 1280x720 screen"
-sleep 2
+CheckClientFillsScreen "$answer"
+sleep "$SETTLE_SECONDS"
 
 CheckFrame start compare "${START_STATE[@]}"
 
 # About 40 degrees to the left, looking past the wall of row 4, column 1.
 HoldKey a 0.45
-sleep 0.5
+sleep "$KEY_SETTLE_SECONDS"
 CheckFrame turned turn "${START_STATE[@]}" 0 1200
 
 # About 1.2 units along that heading, past the corner of column 2.
 HoldKey w 0.6
-sleep 0.5
+sleep "$KEY_SETTLE_SECONDS"
 CheckFrame walked walk "${STATE[@]}" 0 1500
 
 SendKeys Escape
@@ -76,7 +76,7 @@ PROGRAM_LOG="$pictures/program-1024x768.log"
     StartProgram WINEDEBUG=fps
     answer="$(Probe window 30000)" || Fail "the window did not appear on the 1024x768 screen"
     Check "client size on the 1024x768 screen" "1024,768" "$(ProbeValue client "$answer")"
-    sleep 2
+    sleep "$SETTLE_SECONDS"
     CheckFrame start-1024x768 compare "${START_STATE[@]}"
     SendKeys Escape
     WaitForExit 20
