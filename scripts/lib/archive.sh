@@ -30,7 +30,7 @@ UnpackDebianPackage()
         -o APT::Architecture="$architecture" -o APT::Architectures::="$architecture" -o APT::Sandbox::User="$(id -un)")
     if (cd "$apt" && apt-get "${options[@]}" update </dev/null && apt-get "${options[@]}" download "$package" </dev/null) &&
         dpkg -x "$apt/$package"_*.deb "$unpacked"; then
-        basename "$apt/$package"_*.deb .deb >"$unpacked/package"
+        basename "$apt/$package"_*.deb .deb | sed 's/%3a/:/g' >"$unpacked/package"
         rm -rf "$apt"
         return 0
     fi

@@ -116,8 +116,7 @@ ChooseEmulation()
     fi
     local refusal
     if ! refusal="$(unshare --user --map-root-user --mount true 2>&1)"; then
-        WHY_NOT_EMULATED="user namespaces are refused here (${refusal:-unshare failed}); as root, sysctl" \
-            "user.max_user_namespaces or kernel.unprivileged_userns_clone may allow them"
+        WHY_NOT_EMULATED="user namespaces are refused here (${refusal:-unshare failed})"
         return
     fi
     if ! ProvideQemu "$1"; then

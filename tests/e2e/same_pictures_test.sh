@@ -50,6 +50,10 @@ Shoot "$pictures/default.png" "" "" WINE_D3D_CONFIG=
 # The start view is lit: a black picture would match any other black one.
 ExpectColour "the default's start view is drawn" "r + g + b > 0.3" $(RegionMeans "$pictures/default.png" "$SCREEN_SIZE+0+0")
 
+# The view after a short turn, for the last check below; taken here, while
+# this prefix's Wine server still runs.
+Shoot "$pictures/turned.png" a "$SHORT_HOLD_SECONDS" WINE_D3D_CONFIG=
+
 WINE_RUN_WINED3D="$WINE_RUN"
 for configuration in $CONFIGURATIONS; do
     if [[ "$configuration" == dxvk ]]; then
@@ -77,7 +81,6 @@ if SamePicture "$pictures/default.png" "$pictures/repainted.png"; then
     Fail "a repainted wall passes for the same picture: mean $MEAN levels, $SHARE %"
 fi
 echo "ok: a repainted wall is told apart: mean $MEAN levels, $SHARE % of channels"
-Shoot "$pictures/turned.png" a "$SHORT_HOLD_SECONDS" WINE_D3D_CONFIG=
 if SamePicture "$pictures/default.png" "$pictures/turned.png"; then
     Fail "the view after a short turn passes for the start view: mean $MEAN levels, $SHARE %"
 fi
