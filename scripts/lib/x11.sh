@@ -30,10 +30,11 @@ StopVirtualDisplay()
     fi
 }
 
-# Prints the X window id of the program's visible window, waiting up to 30 s.
+# Prints the X window id of the program's visible window, waiting up to
+# SECONDS (default 30).
 ProgramXWindow()
 {
-    for _ in $(seq 300); do
+    for _ in $(seq $((${1:-30} * 10))); do
         local id
         id="$(xdotool search --onlyvisible --name "$PROGRAM_TITLE_PATTERN" 2>/dev/null | head -n1 || true)"
         if [[ -n "$id" ]]; then
