@@ -58,8 +58,9 @@ InstallAndBuild()
 }
 
 # Succeeds when scripts/run and the measuring scripts start the 32-bit
-# program: where the host runs it natively, or through qemu-user when
-# MAZEWALKER_EMULATE_32BIT=1 asks for it (it is about 30 times slower).
+# program: where the host runs it natively, or, for scripts/run alone, through
+# qemu-user when MAZEWALKER_EMULATE_32BIT=1 asks for it (it is about 30 times
+# slower; the measuring scripts unset it, as their figures would be qemu's).
 Runs32BitProgram()
 {
     [[ $RUNS_32BIT -eq 1 ]] || [[ ${EMULATES_32BIT:-0} -eq 1 && "${MAZEWALKER_EMULATE_32BIT:-0}" != 0 ]]

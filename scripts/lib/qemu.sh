@@ -47,8 +47,9 @@ FindQemu()
     QEMU_I386="" QEMU_VERSION="" QEMU_ORIGIN=""
     if UsableQemu /usr/bin/qemu-i386; then
         QEMU_I386=/usr/bin/qemu-i386
-        QEMU_ORIGIN="package $(dpkg-query -S /usr/bin/qemu-i386 2>/dev/null | cut -d: -f1) $(dpkg-query -W \
-            -f '${Version}' "$(dpkg-query -S /usr/bin/qemu-i386 2>/dev/null | cut -d: -f1)" 2>/dev/null)"
+        local package
+        package="$(dpkg-query -S /usr/bin/qemu-i386 2>/dev/null | cut -d: -f1)"
+        QEMU_ORIGIN="package $package $(dpkg-query -W -f '${Version}' "$package" 2>/dev/null)"
     elif UsableQemu "$unpacked/usr/bin/qemu-i386"; then
         QEMU_I386="$unpacked/usr/bin/qemu-i386"
         QEMU_ORIGIN="unpacked $(cat "$unpacked/package" 2>/dev/null)"
