@@ -10,7 +10,8 @@ source "$ROOT/scripts/lib/dxvk.sh"
 
 # ChooseConfigurations, and on a host whose kernel runs no 32-bit code,
 # whether the 32-bit program runs here through qemu-user (ChooseEmulation:
-# EMULATES_32BIT, else WHY_NOT_EMULATED). The qemu comes from the system, or
+# EMULATES_32BIT, else WHY_NOT_EMULATED; empty where the kernel is not the
+# reason). The qemu comes from the system, or
 # is unpacked into the 32-bit tree.
 ChooseRuns()
 {
@@ -19,8 +20,6 @@ ChooseRuns()
     WHY_NOT_EMULATED=""
     if [[ $MAY_EMULATE_32BIT -eq 1 ]]; then
         ChooseEmulation "$BUILD32"
-    elif [[ $RUNS_32BIT -eq 0 ]]; then
-        WHY_NOT_EMULATED="$WHY_NOT_32BIT"
     fi
 }
 
@@ -118,7 +117,7 @@ UseRunnableBuild()
         UseBuild "$BUILD64"
         local why="$WHY_NOT_32BIT"
         [[ $EMULATES_32BIT -eq 1 ]] && why+="; MAZEWALKER_EMULATE_32BIT=1 runs it through qemu-user, about 30 times slower"
-        [[ -n "$WHY_NOT_EMULATED" && "$WHY_NOT_EMULATED" != "$WHY_NOT_32BIT" ]] && why+="; not through qemu-user either: $WHY_NOT_EMULATED"
+        [[ -n "$WHY_NOT_EMULATED" ]] && why+="; not through qemu-user either: $WHY_NOT_EMULATED"
         echo "running the 64-bit build ($why): $PROGRAM"
     fi
 }
