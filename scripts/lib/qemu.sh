@@ -1,9 +1,9 @@
 # The 32-bit program on a host whose kernel runs no 32-bit code: qemu's
 # user-mode emulator runs Wine's 32-bit loader and everything that it starts,
-# registered for i386 ELF files in the binfmt_misc of a private user, mount and
-# PID namespace (Linux 6.7 and later). The host's own binfmt_misc is never
-# written to, and when the command in the namespace ends, all that it started
-# ends with it: no qemu-i386 and no Wine server outlive it.
+# registered for i386 ELF files in the binfmt_misc of a private user and mount
+# namespace (Linux 6.7 and later). The host's own binfmt_misc is never written
+# to. Where it can, the namespace has its own PIDs too, and when the command in
+# it ends, all that it started ends with it.
 #
 # qemu 10 or later, whose qemu-i386 is a static executable: Debian 13's package
 # qemu-user, which install-deps installs there; elsewhere (Debian 12, whose
@@ -84,10 +84,15 @@ KernelHasPrivateBinfmt()
     ((major > 6 || (major == 6 && minor >= 7)))
 }
 
+# The namespaces InEmulation makes: a PID namespace too, whose end ends all
+# that was started in it, where /proc can be mounted anew for it (ChooseEmulation
+# finds out).
+EMULATION_NAMESPACES=(--user --map-root-user --mount --pid --fork --mount-proc --kill-child)
+
 # InEmulation COMMAND...: runs COMMAND where 32-bit programs run through
-# QEMU_I386 (set by FindQemu), in a user, mount and PID namespace of its own;
+# QEMU_I386 (set by FindQemu), in the namespaces EMULATION_NAMESPACES names;
 # the caller's uid is root there, its files and the X display are reached as
-# from outside. Returns COMMAND's status; all that COMMAND started ends with it.
+# from outside. Returns COMMAND's status.
 InEmulation()
 {
     # The 32-bit Vulkan loader lists its drivers' folder with readdir, which
@@ -96,7 +101,7 @@ InEmulation()
     # refuses (EOVERFLOW). Named one by one, the drivers are found.
     local drivers
     drivers="$(ls /usr/share/vulkan/icd.d/*.json 2>/dev/null | paste -sd: || true)"
-    VK_ICD_FILENAMES="${VK_ICD_FILENAMES:-$drivers}" unshare --user --map-root-user --mount --pid --fork --mount-proc --kill-child \
+    VK_ICD_FILENAMES="${VK_ICD_FILENAMES:-$drivers}" unshare "${EMULATION_NAMESPACES[@]}" \
         bash -c 'mount -t binfmt_misc binfmt_misc /proc/sys/fs/binfmt_misc &&
             printf "%b" "$1" >/proc/sys/fs/binfmt_misc/register && shift && exec "$@"' \
         InEmulation ":qemu-i386:M::$QEMU_I386_MAGIC:$QEMU_I386_MASK:$QEMU_I386:F" "$@"
@@ -119,6 +124,12 @@ ChooseEmulation()
     if ! refusal="$(unshare --user --map-root-user --mount true 2>&1)"; then
         WHY_NOT_EMULATED="user namespaces are refused here (${refusal:-unshare failed})"
         return
+    fi
+    if ! unshare "${EMULATION_NAMESPACES[@]}" true 2>/dev/null; then
+        # Inside a container or a bubblewrap sandbox /proc may not be mounted
+        # anew: no PID namespace then. The tree's Wine server ends what it
+        # started, as it does outside.
+        EMULATION_NAMESPACES=(--user --map-root-user --mount --fork --kill-child)
     fi
     if ! ProvideQemu "$1"; then
         WHY_NOT_EMULATED="no qemu-user $QEMU_MIN_MAJOR or later here, and none could be fetched from Debian's $QEMU_RELEASE"
