@@ -40,12 +40,11 @@ Configure32()
         -DWINE_WOW64=$wow64 >/dev/null
 }
 
-# Installs what is missing, then configures and builds both trees, everything
-# in them: the 64-bit one first, whose tools the 32-bit one may need.
-InstallAndBuild()
+# Configures and builds both trees, everything in them: the 64-bit one first,
+# whose tools the 32-bit one may need. Once install-deps and ChooseRuns have
+# run.
+BuildBoth()
 {
-    "$ROOT/scripts/install-deps"
-    ChooseRuns
     Configure64
     ProvideDxvk "$BUILD64" wine64 || true
     cmake --build "$BUILD64"
