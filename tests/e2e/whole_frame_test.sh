@@ -24,13 +24,24 @@ START_STATE=(-1.5707963705062866 2 -10)
 # FrameCheck judge it; sets STATE to the camera state it compared with.
 CheckFrame()
 {
-    local name="$1" command="$2" output
-    shift 2
-    Screenshot "$pictures/$name.png"
-    convert "$pictures/$name.png" -depth 8 "$pictures/$name.ppm"
-    output="$(REFERENCE_PICTURE="$pictures/$name-reference.ppm" \
-        "$WINE_RUN" "$FRAME_CHECK" "$command" "$pictures/$name.ppm" "$BITMAPS" "$@" | tr -d '\r')" ||
-        Fail "$name: the picture is not the reference frame: $(tr '\n' ' ' <<<"$output")"
+    CheckFrameWithin 0 "$@"
+}
+
+# CheckFrameWithin SECONDS NAME COMMAND ARGUMENTS...: CheckFrame for a view
+# that stands still, taken again until it is the reference frame or SECONDS
+# have passed: where the program is emulated, a frame of a large screen can
+# take seconds to come.
+CheckFrameWithin()
+{
+    local deadline=$((SECONDS + $1)) name="$2" command="$3" output
+    shift 3
+    until output="$(Screenshot "$pictures/$name.png" &&
+        convert "$pictures/$name.png" -depth 8 "$pictures/$name.ppm" &&
+        REFERENCE_PICTURE="$pictures/$name-reference.ppm" \
+            "$WINE_RUN" "$FRAME_CHECK" "$command" "$pictures/$name.ppm" "$BITMAPS" "$@" | tr -d '\r')"; do
+        ((SECONDS < deadline)) || Fail "$name: the picture is not the reference frame: $(tr '\n' ' ' <<<"$output")"
+        sleep 1
+    done
     echo "ok: $name: $(tr '\n' ' ' <<<"$output")"
     read -r -a STATE <<<"$(sed -n 's/^state=//p' <<<"$output")"
 }
@@ -77,7 +88,10 @@ PROGRAM_LOG="$pictures/program-1024x768.log"
     answer="$(Probe window 30000)" || Fail "the window did not appear on the 1024x768 screen"
     Check "client size on the 1024x768 screen" "1024,768" "$(ProbeValue client "$answer")"
     sleep "$SETTLE_SECONDS"
-    CheckFrame start-1024x768 compare "${START_STATE[@]}"
+    # Emulated, DXVK on Debian 13 draws this screen at about 0.25 frames a
+    # second: its first frame was not there after the settling time, but was
+    # within 40 seconds.
+    CheckFrameWithin 90 start-1024x768 compare "${START_STATE[@]}"
     SendKeys Escape
     WaitForExit 20
     Check "exit code after Escape" 0 "$EXIT_CODE"
