@@ -1,5 +1,5 @@
 // Looks at the program's windows from the Windows side, for the end-to-end tests.
-//   WindowProbe window TIMEOUT_MS   wait for the visible main window, print its facts
+//   WindowProbe window TIMEOUT_MS   wait for the visible main window to take messages, print its facts
 //   WindowProbe boxes TIMEOUT_MS    wait for message boxes with the program's caption, print them
 //   WindowProbe press               press OK on every such box
 //   WindowProbe count-boxes         print how many such boxes are open
@@ -62,6 +62,13 @@ int PrintWindow(DWORD timeoutMs)
         return 1;
     }
     HWND window = MainWindow();
+    // Shown is not yet ready: keys count once the program's message loop
+    // runs, and its window answers a null message only then.
+    DWORD_PTR answer = 0;
+    if (!SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_BLOCK, timeoutMs, &answer)) {
+        std::printf("found=1\nanswering=0\n");
+        return 1;
+    }
     char title[256] = {};
     char className[64] = {};
     GetWindowTextA(window, title, sizeof title);

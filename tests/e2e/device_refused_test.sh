@@ -21,5 +21,5 @@ Check "boxes after keys" 0 "$(ProbeValue boxes "$(Probe count-boxes)")"
 kill -0 "$PROGRAM_PID" || Fail "the program ended on its own"
 
 SendKeys Escape
-WaitForExit 20
+WaitForExit
 Check "exit code after Escape" 0 "$EXIT_CODE"

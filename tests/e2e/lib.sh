@@ -66,13 +66,15 @@ if [[ -z "${DISPLAY:-}" ]]; then
 fi
 
 # Waits, in seconds: for the first frames once the window is there, and for
-# the last frame once a held key is let go; and the shortest hold of a key
-# that must move the view (it must span a frame). Where every frame is slow
-# (the 32-bit program under qemu-user draws a few a second), the caller sets
-# longer ones; what the pictures must show stays the same.
+# the last frame once a held key is let go; the shortest hold of a key that
+# must move the view (it must span a frame); and the longest a program may
+# take to end once told to. Where every frame is slow (the 32-bit program
+# under qemu-user draws a few a second), the caller sets longer ones; what the
+# pictures must show stays the same.
 SETTLE_SECONDS="${E2E_SETTLE_SECONDS:-2}"
 KEY_SETTLE_SECONDS="${E2E_KEY_SETTLE_SECONDS:-0.5}"
 SHORT_HOLD_SECONDS="${E2E_SHORT_HOLD_SECONDS:-0.15}"
+EXIT_SECONDS="${E2E_EXIT_SECONDS:-20}"
 
 # The screen, WIDTHxHEIGHT, which the program's client area fills.
 SCREEN_SIZE="$(xdotool getdisplaygeometry | tr ' ' x)"
@@ -152,11 +154,11 @@ CheckDrawnByDxvk()
     echo "ok: drawn through $DXVK_VERSION on ${DXVK_DEVICE:-an unnamed device}"
 }
 
-# Waits for the program to end and sets EXIT_CODE; fails after SECONDS.
+# Waits for the program to end and sets EXIT_CODE; fails after EXIT_SECONDS.
 # (Not in a subshell: only this shell can collect its child's status.)
 WaitForExit()
 {
-    local seconds="${1:-20}"
+    local seconds="$EXIT_SECONDS"
     for _ in $(seq $((seconds * 10))); do
         if ! kill -0 "$PROGRAM_PID" 2>/dev/null; then
             EXIT_CODE=0

@@ -72,6 +72,6 @@ ExpectColour "nothing above the wall" "r + g + b < 0.03" $(RegionMeans "$picture
 ExpectColour "nothing below the wall" "r + g + b < 0.03" $(RegionMeans "$pictures/outside.png" $BOTTOM_BAND)
 
 SendKeys Escape
-WaitForExit 20
+WaitForExit
 Check "exit code after Escape" 0 "$EXIT_CODE"
 CheckBackEnd

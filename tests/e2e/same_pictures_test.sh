@@ -31,7 +31,7 @@ Shoot()
     fi
     Screenshot "$file"
     SendKeys Escape
-    WaitForExit 20
+    WaitForExit
     Check "exit code after Escape ($*)" 0 "$EXIT_CODE"
 }
 

@@ -71,7 +71,7 @@ sleep "$KEY_SETTLE_SECONDS"
 CheckFrame walked walk "${STATE[@]}" 0 1500
 
 SendKeys Escape
-WaitForExit 20
+WaitForExit
 Check "exit code after Escape" 0 "$EXIT_CODE"
 CheckBackEnd
 
@@ -93,7 +93,7 @@ PROGRAM_LOG="$pictures/program-1024x768.log"
     # within 40 seconds.
     CheckFrameWithin 90 start-1024x768 compare "${START_STATE[@]}"
     SendKeys Escape
-    WaitForExit 20
+    WaitForExit
     Check "exit code after Escape" 0 "$EXIT_CODE"
     CheckBackEnd
 )

@@ -22,11 +22,11 @@ Check "X geometry" "0,0 $screen" "$geometry"
 Check "X title" "\"$TITLE\"" "$(xprop -id "$xWindow" WM_NAME | sed 's/^WM_NAME([A-Z_]*) = //')"
 
 SendKeys Escape
-WaitForExit 20
+WaitForExit
 Check "exit code after Escape" 0 "$EXIT_CODE"
 
 StartProgram
-ProgramXWindow >/dev/null
+Probe window 30000 >/dev/null || Fail "the window did not appear the second time"
 SendKeys alt+F4
-WaitForExit 20
+WaitForExit
 Check "exit code after Alt+F4" 0 "$EXIT_CODE"
