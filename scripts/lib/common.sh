@@ -11,8 +11,8 @@ source "$ROOT/scripts/lib/dxvk.sh"
 # ChooseConfigurations, and on a host whose kernel runs no 32-bit code,
 # whether the 32-bit program runs here through qemu-user (ChooseEmulation:
 # EMULATES_32BIT, else WHY_NOT_EMULATED; empty where the kernel is not the
-# reason). The qemu comes from the system, or
-# is unpacked into the 32-bit tree.
+# reason). The qemu comes from the system, or is unpacked into the 32-bit
+# tree.
 ChooseRuns()
 {
     ChooseConfigurations

@@ -2,9 +2,9 @@
 # Every Direct3D configuration in CONFIGURATIONS (values of WINE_D3D_CONFIG,
 # dxvk for DXVK in place of Wine's Direct3D 11, or peer for the program
 # PEER_PROGRAM of another build of the same source, run by PEER_WINE_RUN and
-# watched by that build's PEER_PROBE;
-# separated by spaces) draws the start view as this program does in Wine's
-# default configuration, pixel by pixel within a small tolerance. The comparison is shown to fail on a picture with one wall
+# watched by that build's PEER_PROBE; separated by spaces) draws the start view
+# as this program does in Wine's default configuration, pixel by pixel within a
+# small tolerance. The comparison is shown to fail on a picture with one wall
 # repainted and on the view after a short turn.
 source "$(dirname "$0")/lib.sh"
 
