@@ -3,14 +3,90 @@
 # needed. apt's sources list, lists and cache for the download live in the tree
 # too, and go once the package is unpacked.
 
-# The first URI of the system's Debian archive, so that the download goes where
-# the system's own packages come from.
+# DebianArchiveUri [APT_DIR]: the address of Debian's archive as the system's
+# apt knows it (APT_DIR, default /etc/apt: sources.list, then sources.list.d's
+# one-line .list and deb822 .sources files in apt's own order), so that every
+# download goes where the system's own packages come from: a mirror, a cache or
+# a proxy included. The archive is the first enabled "deb" source that offers a
+# release's main component (a suite such as bookworm or stable, not
+# bookworm-security) at an address that ends in /debian; failing that, the
+# first such source at another address (a snapshot, say) that is signed by
+# Debian's archive keyring or names none, as a vendor's repository, signed by
+# its own key, may offer "bookworm main" too. Where no source offers one, says
+# so in one line on standard error and returns non-zero.
 DebianArchiveUri()
 {
-    local uri
-    uri="$(grep -hoE '^(URIs:|deb) +\S+/debian/?( |$)' /etc/apt/sources.list /etc/apt/sources.list.d/*.sources \
-        /etc/apt/sources.list.d/*.list 2>/dev/null | awk '{ print $2 }' | head -n1)"
-    echo "${uri:-http://deb.debian.org/debian}"
+    local apt="${1:-/etc/apt}" files=() file
+    [[ -f "$apt/sources.list" ]] && files+=("$apt/sources.list")
+    for file in "$apt"/sources.list.d/*; do
+        [[ -f "$file" && ( "$file" == *.list || "$file" == *.sources ) ]] && files+=("$file")
+    done
+    local uri=""
+    if [[ ${#files[@]} -gt 0 ]]; then
+        uri="$(awk '
+            # Offer URI SUITES COMPONENTS KEYRING: a deb source; remembered
+            # when it offers a release suite and main.
+            function Offer(uri, suites, components, keyring,   n, i, list, release, main) {
+                n = split(suites, list, " ")
+                for (i = 1; i <= n; i++) if (list[i] !~ /[-\/]/) release = 1
+                n = split(components, list, " ")
+                for (i = 1; i <= n; i++) if (list[i] == "main") main = 1
+                if (!release || !main) return
+                if (uri ~ /\/debian\/?$/) { if (preferred == "") preferred = uri }
+                else if (other == "" && (keyring == "" || keyring ~ /\/debian-archive-keyring\.gpg$/)) other = uri
+            }
+            function EndParagraph(   n, i, list, uris, deb, enabled) {
+                n = split(field["types"], list, " ")
+                for (i = 1; i <= n; i++) if (list[i] == "deb") deb = 1
+                split(field["enabled"], enabled, " ")
+                if (deb && tolower(enabled[1]) != "no") {
+                    n = split(field["uris"], uris, " ")
+                    split(field["signed-by"], list, " ")
+                    for (i = 1; i <= n; i++) Offer(uris[i], field["suites"], field["components"], list[1])
+                }
+                delete field
+                name = ""
+            }
+            FNR == 1 && NR > 1 && deb822 { EndParagraph() }
+            FNR == 1 { deb822 = FILENAME ~ /\.sources$/ }
+            /^[ \t]*#/ { next }
+            deb822 && /^[ \t]*$/ { EndParagraph(); next }
+            deb822 && /^[ \t]/ { if (name != "") field[name] = field[name] " " $0; next }
+            deb822 {
+                colon = index($0, ":")
+                if (colon == 0) next
+                name = tolower(substr($0, 1, colon - 1))
+                field[name] = substr($0, colon + 1)
+                next
+            }
+            {
+                sub(/#.*/, "")
+                if ($1 != "deb") next
+                line = $0
+                sub(/^[ \t]*deb[ \t]+/, "", line)
+                keyring = ""
+                if (line ~ /^\[/) {
+                    options = line
+                    sub(/\].*/, "", options)
+                    if (match(options, /signed-by=[^ \t]+/)) keyring = substr(options, RSTART + 10, RLENGTH - 10)
+                    sub(/^\[[^]]*\][ \t]*/, "", line)
+                }
+                n = split(line, word, /[ \t]+/)
+                components = ""
+                for (i = 3; i <= n; i++) components = components " " word[i]
+                Offer(word[1], word[2], components, keyring)
+            }
+            END {
+                if (deb822) EndParagraph()
+                print (preferred != "" ? preferred : other)
+            }' "${files[@]}")"
+    fi
+    if [[ -z "$uri" ]]; then
+        echo "no Debian archive in the system's apt sources (read $apt/sources.list and $apt/sources.list.d/*.list," \
+            "*.sources): scripts/install-deps must first be able to install from Debian" >&2
+        return 1
+    fi
+    echo "$uri"
 }
 
 # UnpackDebianPackage RELEASE PACKAGE ARCHITECTURE DIR: downloads PACKAGE
@@ -20,10 +96,11 @@ DebianArchiveUri()
 UnpackDebianPackage()
 {
     local release="$1" package="$2" architecture="$3" unpacked="$4"
-    local apt="$unpacked-apt"
+    local apt="$unpacked-apt" archive
     rm -rf "$apt" "$unpacked"
+    archive="$(DebianArchiveUri)" || return 1
     mkdir -p "$apt/lists/partial" "$apt/cache/archives/partial" "$apt/sources.list.d" "$unpacked"
-    echo "deb [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] $(DebianArchiveUri) $release main" \
+    echo "deb [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] $archive $release main" \
         >"$apt/sources.list"
     local options=(-qq -o Dir::Etc::sourcelist="$apt/sources.list" -o Dir::Etc::sourceparts="$apt/sources.list.d"
         -o Dir::State::Lists="$apt/lists" -o Dir::Cache="$apt/cache" -o Dir::State::status=/dev/null
