@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# The release zip: exactly the program, README.txt and LICENSE.txt, in that
+# order; SHA256SUMS names its sum; the program in it passes the same binary
+# checks as the built one, and carries no debug sections, no build path and
+# the source's time as its time stamp.
+#   usage: release_test.sh ZIP SHA256SUMS SOURCE_DATE_EPOCH OBJDUMP SOURCE_DIR BUILD_DIR \
+#          EXPECTED_MAGIC EXPECTED_ARCHITECTURE RESOURCES_DIR
+set -euo pipefail
+zip="$1" sums="$2" epoch="$3" objdump="$4" source="$5" build="$6"
+shift 6
+
+Fail()
+{
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+[[ -s "$zip" ]] || Fail "$zip is missing"
+listing="$(unzip -Z1 "$zip")" || Fail "unzip cannot list $zip"
+[[ "$listing" == $'MazeWalker.exe\nREADME.txt\nLICENSE.txt' ]] ||
+    Fail "$zip holds, in this order: $(tr '\n' ' ' <<<"$listing")"
+echo "ok: $(basename "$zip") holds MazeWalker.exe, README.txt, LICENSE.txt"
+
+expected="$(sha256sum "$zip" | cut -d' ' -f1)  $(basename "$zip")"
+[[ "$(cat "$sums")" == "$expected" ]] || Fail "$sums says '$(cat "$sums")', the zip's sum is: $expected"
+echo "ok: SHA256SUMS: $expected"
+
+unpacked="$(mktemp -d)"
+trap 'rm -rf "$unpacked"' EXIT
+unzip -q "$zip" -d "$unpacked" || Fail "unzip cannot unpack $zip"
+program="$unpacked/MazeWalker.exe"
+
+bash "$(dirname "$0")/../e2e/binary_test.sh" "$program" "$objdump" "$@"
+
+sections="$("$objdump" -h "$program")" || Fail "objdump cannot read the packaged program"
+grep -q ' \.text ' <<<"$sections" || Fail "objdump lists no .text section: $sections"
+if grep -q ' \.debug' <<<"$sections"; then
+    Fail "the packaged program carries debug sections: $(grep -o '\.debug[a-z_]*' <<<"$sections" | tr '\n' ' ')"
+fi
+echo "ok: no debug sections"
+
+if [[ -n "$epoch" ]]; then
+    stamp="$(TZ=UTC "$objdump" -p "$program" | sed -n 's/^Time\/Date\s*//p')"
+    [[ "$stamp" == "$(TZ=UTC LC_ALL=C date -d "@$epoch" '+%a %b %e %H:%M:%S %Y')" ]] ||
+        Fail "the time stamp is '$stamp', the source's time is $(date -u -d "@$epoch")"
+    echo "ok: time stamp $stamp, the source's"
+else
+    echo "not compared: the tree knows no source time (neither git nor SOURCE_DATE_EPOCH)"
+fi
+
+for path in "$source" "$build"; do
+    if grep -qaF "$path" "$program"; then
+        Fail "the packaged program holds the build path $path"
+    fi
+done
+echo "ok: no build path"
+
+grep -q "^Version [0-9]" "$unpacked/README.txt" || Fail "README.txt names no version"
+echo "ok: README.txt: $(grep -m1 '^Version' "$unpacked/README.txt" | tr -d '\r')"
