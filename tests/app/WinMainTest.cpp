@@ -1,6 +1,8 @@
 #include "BoxWatcher.h"
-#include "FailureMessage.h"
+#include "FakeTickCounter.h"
 #include "ImportPatch.h"
+#include "RecordingDirect3D.h"
+#include "RendererState.h"
 #include "WindowProcedure.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +15,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE previousInstance, LPSTR command
 namespace {
 
 // The class record and window arguments WinMain hands to the platform, seen
-// through this executable's import table. The window is never really created.
+// through this executable's import table. The window is refused, or created
+// for real with an Escape waiting in its queue.
 struct SeenCalls {
     WNDCLASSA windowClass;
     std::string className;
@@ -32,6 +35,7 @@ struct SeenCalls {
 
 SeenCalls seen;
 bool registrationFails = false;
+bool windowCreated = false;
 decltype(&RegisterClassA) realRegisterClassA;
 decltype(&CreateWindowExA) realCreateWindowExA;
 decltype(&UnregisterClassA) realUnregisterClassA;
@@ -44,7 +48,7 @@ ATOM WINAPI SeeRegisterClassA(const WNDCLASSA* windowClass)
     return registrationFails ? 0 : realRegisterClassA(windowClass);
 }
 
-HWND WINAPI RefuseCreateWindowExA(DWORD extendedStyle, LPCSTR className, LPCSTR title, DWORD style, int x, int y,
+HWND WINAPI SeeCreateWindowExA(DWORD extendedStyle, LPCSTR className, LPCSTR title, DWORD style, int x, int y,
                                   int width, int height, HWND parent, HMENU menu, HINSTANCE instance,
                                   LPVOID parameter)
 {
@@ -60,7 +64,13 @@ HWND WINAPI RefuseCreateWindowExA(DWORD extendedStyle, LPCSTR className, LPCSTR 
     seen.menu = menu;
     seen.instance = instance;
     seen.parameter = parameter;
-    return nullptr;
+    if (!windowCreated) {
+        return nullptr;
+    }
+    const HWND window = realCreateWindowExA(extendedStyle, className, title, style, x, y, width, height, parent,
+                                            menu, instance, parameter);
+    PostMessageA(window, WM_KEYDOWN, VK_ESCAPE, 0);
+    return window;
 }
 
 BOOL WINAPI SeeUnregisterClassA(LPCSTR className, HINSTANCE instance)
@@ -76,7 +86,7 @@ protected:
         realRegisterClassA = reinterpret_cast<decltype(&RegisterClassA)>(
             PatchImport("user32.dll", "RegisterClassA", reinterpret_cast<void*>(&SeeRegisterClassA)));
         realCreateWindowExA = reinterpret_cast<decltype(&CreateWindowExA)>(
-            PatchImport("user32.dll", "CreateWindowExA", reinterpret_cast<void*>(&RefuseCreateWindowExA)));
+            PatchImport("user32.dll", "CreateWindowExA", reinterpret_cast<void*>(&SeeCreateWindowExA)));
         realUnregisterClassA = reinterpret_cast<decltype(&UnregisterClassA)>(
             PatchImport("user32.dll", "UnregisterClassA", reinterpret_cast<void*>(&SeeUnregisterClassA)));
     }
@@ -145,7 +155,7 @@ TEST_F(WinMainTest, TheClassAndTheWindowAreDescribedFieldByField)
     GetClientRect(GetDesktopWindow(), &desktop);
     EXPECT_EQ(seen.extendedStyle, 0u);
     EXPECT_EQ(seen.createdClass, "Trelvik_D3D11");
-    EXPECT_EQ(seen.title, WINDOW_TITLE);
+    EXPECT_EQ(seen.title, "Zadanie 13 - Brovanta (Sterowanie: W, S, A, D)");
     EXPECT_EQ(seen.style, static_cast<DWORD>(WS_POPUP));
     EXPECT_EQ(seen.x, CW_USEDEFAULT);
     EXPECT_EQ(seen.y, CW_USEDEFAULT);
@@ -155,6 +165,31 @@ TEST_F(WinMainTest, TheClassAndTheWindowAreDescribedFieldByField)
     EXPECT_EQ(seen.menu, nullptr);
     EXPECT_EQ(seen.instance, GetModuleHandleA(nullptr));
     EXPECT_EQ(seen.parameter, nullptr);
+}
+
+TEST_F(WinMainTest, TheWindowDrawsUntilEscapeThenTheClassGoesAndTheExitCodeIsZero)
+{
+    ResetRendererState();
+    StartRecording();
+    std::vector<uint32_t> ticks;
+    for (uint32_t tick = 1000; tick < 1200; ++tick) {
+        ticks.push_back(tick);
+    }
+    FeedTickReadings(ticks);
+    windowCreated = true;
+    int exitCode;
+    {
+        BoxWatcher watcher;
+        exitCode = RunWinMain();
+        EXPECT_TRUE(watcher.Requests().empty()) << "no failure box";
+    }
+    windowCreated = false;
+
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_EQ(seen.unregistered, std::vector<std::string>{"Trelvik_D3D11"});
+    EXPECT_FALSE(CallsStartingWith("Present").empty()) << "a frame was drawn";
+    EXPECT_EQ(recording.calls.back(), "Release Device") << "the renderer was released";
+    EXPECT_EQ(FindWindowA("Trelvik_D3D11", nullptr), nullptr);
 }
 
 }  // namespace

@@ -205,7 +205,10 @@ TEST(WindowCreation, CreationStartsTheClockClearsKeysFindsTheStartAndInitialises
 
         // WM_CREATE returned 0: the window exists even when the renderer failed.
         ASSERT_NE(window, nullptr);
+        // The clock starts before the renderer, so the first frame's time
+        // includes the start-up.
         EXPECT_EQ(lastTick, 777u);
+        EXPECT_EQ(recording.tickReadingsBeforeDevice, 1u);
         EXPECT_EQ(keyDown['W'], 0);
         EXPECT_EQ(cameraPosition.x, 2.0f);
         EXPECT_EQ(cameraPosition.z, -10.0f);

@@ -25,8 +25,9 @@ TEST(ConstantBuffers, ATranslationIsStoredColumnByColumn)
     }
 }
 
-TEST(ConstantBuffers, EveryElementLandsAtFourTimesColumnPlusRow)
+TEST(ConstantBuffers, EveryElementLandsInItsColumnsRegister)
 {
+    // Element [i][k] holds 10 i + k: register k holds column k, rows 0 to 3.
     Matrix4 matrix;
     for (int i = 0; i < 4; ++i) {
         for (int k = 0; k < 4; ++k) {
@@ -35,10 +36,15 @@ TEST(ConstantBuffers, EveryElementLandsAtFourTimesColumnPlusRow)
     }
     float member[16];
     StoreTransposed(matrix, member);
-    for (int i = 0; i < 4; ++i) {
-        for (int k = 0; k < 4; ++k) {
-            EXPECT_EQ(member[4 * k + i], matrix.m[i][k]);
-        }
+
+    const float expected[16] = {
+        0, 10, 20, 30,  // register 0: column 0
+        1, 11, 21, 31,  // register 1
+        2, 12, 22, 32,  // register 2
+        3, 13, 23, 33,  // register 3
+    };
+    for (int i = 0; i < 16; ++i) {
+        EXPECT_EQ(member[i], expected[i]) << "float " << i;
     }
 }
 

@@ -1,3 +1,4 @@
+#include "Bits.h"
 #include "Camera.h"
 #include "LevelMap.h"
 #include "RecordedRenderer.h"
@@ -75,38 +76,81 @@ TEST_F(FrameRecordingTest, EveryCellIsUploadedOnceAndDrawnInStorageOrder)
     EXPECT_EQ(Count("Draw(6, 36)") + Count("Draw(6, 42)"), 44u);
 }
 
+// The bits of an upload's 52 floats.
+std::vector<uint32_t> BitsOf(const Upload& upload)
+{
+    std::vector<uint32_t> bits;
+    for (float value : upload.contents) {
+        bits.push_back(Bits(value));
+    }
+    return bits;
+}
+
 TEST_F(FrameRecordingTest, UploadsCarryTheCellsMatricesTransposedAndAnIdentityView)
 {
     DrawOneFrame();
     ASSERT_EQ(recording.uploads.size(), 56u);
 
-    for (const Upload& upload : recording.uploads) {
-        const std::vector<float>& f = upload.contents;
-        for (int i = 0; i < 16; ++i) {
-            EXPECT_EQ(f[16 + i], i % 5 == 0 ? 1.0f : 0.0f) << "matView float " << i;
-        }
-        for (int i = 48; i < 52; ++i) {
-            EXPECT_EQ(f[i], 1.0f) << "colMaterial";
-        }
-    }
-    // The float at 4k + i of a matrix member is M[i][k]; row 3 holds the cell
-    // centre in view space. From (2, 0, -10) facing +X, cell (0, 0) lies 2 units
-    // behind and 10 to the left, cell (6, 7) 12 ahead and 2 to the right.
-    struct Centre {
-        const Upload& upload;
-        float x;
-        float z;
+    // The last cell, (6, 7), seen from (2, 0, -10) facing +X on the 320 x 200
+    // window: 12 ahead and 2 to the right. Each matrix member holds column k
+    // of the matrix in register k (float 4k + i is M[i][k]).
+    const std::vector<uint32_t> lastCell = {
+        // matWorldView: columns 0 to 3; column 3 is (0, 0, 0, 1).
+        0xB33BBD2Eu, 0x00000000u, 0xBF800000u, 0x3FFFFFF8u,  // cy, 0, -1, 1.999999
+        0x00000000u, 0x3F800000u, 0x00000000u, 0x00000000u,  // 0, 1, 0, 0
+        0x3F800000u, 0x00000000u, 0xB33BBD2Eu, 0x41400000u,  // 1, 0, cy, 12
+        0x00000000u, 0x00000000u, 0x00000000u, 0x3F800000u,  // 0, 0, 0, 1
+        // matView: the identity.
+        0x3F800000u, 0x00000000u, 0x00000000u, 0x00000000u,
+        0x00000000u, 0x3F800000u, 0x00000000u, 0x00000000u,
+        0x00000000u, 0x00000000u, 0x3F800000u, 0x00000000u,
+        0x00000000u, 0x00000000u, 0x00000000u, 0x3F800000u,
+        // matWorldViewProj: column 3, the clip w, is the view depth column.
+        0xB3525647u, 0x00000000u, 0xBF8F6844u, 0x400F6840u,  // -4.8972904e-08, 0, -1.1203694, 2.2407379
+        0x00000000u, 0x3FE573A0u, 0x00000000u, 0x00000000u,  // 0, 1.7925911, 0, 0
+        0x3F80CE17u, 0x00000000u, 0xB33CEB74u, 0x413F31EAu,  // 1.0062894, 0, -4.3986304e-08, 11.949686
+        0x3F800000u, 0x00000000u, 0xB33BBD2Eu, 0x41400000u,  // 1, 0, cy, 12
+        // colMaterial: white.
+        0x3F800000u, 0x3F800000u, 0x3F800000u, 0x3F800000u,
     };
-    for (const Centre& centre : {Centre{recording.uploads.front(), -10.0f, -2.0f},
-                                 Centre{recording.uploads.back(), 2.0f, 12.0f}}) {
-        const std::vector<float>& f = centre.upload.contents;
-        EXPECT_NEAR(f[3], centre.x, 1e-5f);
-        EXPECT_NEAR(f[7], 0.0f, 1e-5f);
-        EXPECT_NEAR(f[11], centre.z, 1e-5f);
-        EXPECT_EQ(f[15], 1.0f);
-        // matWorldViewProj: clip w is the view depth.
-        EXPECT_NEAR(f[32 + 15], centre.z, 1e-5f);
+    EXPECT_EQ(BitsOf(recording.uploads.back()), lastCell);
+
+    // The first cell, (0, 0), 2 behind and 10 to the left: the rows that
+    // change with the cell's place.
+    const std::vector<uint32_t> firstCell = BitsOf(recording.uploads.front());
+    ASSERT_EQ(firstCell.size(), 52u);
+    const uint32_t firstRowsThree[] = {0xC1200000u, 0x00000000u, 0xC0000002u, 0x3F800000u,   // -10, 0, -2.0000005, 1
+                                       0xC1334255u, 0x00000000u, 0xC008DAFAu, 0xC0000002u};  // -11.203694, 0, -2.1383653, -2.0000005
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(firstCell[4 * i + 3], firstRowsThree[i]) << "matWorldView[3][" << i << "]";
+        EXPECT_EQ(firstCell[32 + 4 * i + 3], firstRowsThree[4 + i]) << "matWorldViewProj[3][" << i << "]";
     }
+}
+
+TEST_F(FrameRecordingTest, OnlyWallAndFloorCellsAreDrawn)
+{
+    levelMap[0] = 2;                     // a wall turned into an unknown code
+    levelMap[5 * MAP_COLS + 2] = CELL_START;  // an open cell turned into a second start
+    DrawOneFrame();
+
+    EXPECT_EQ(Count("Map(Buffer3, 0, 4, 0)"), 54u);
+    EXPECT_EQ(Count("Draw(36, 0)"), 33u);
+    EXPECT_EQ(Count("Draw(6, 36)") + Count("Draw(6, 42)"), 42u);
+}
+
+TEST_F(FrameRecordingTest, TheProjectionFollowsTheClientAreaOfEachFrame)
+{
+    DrawOneFrame();
+    // matWorldViewProj[2][0] is -xScale: the yaw's sine (-1) times the horizontal scale.
+    EXPECT_EQ(Bits(recording.uploads.back().contents[32 + 2]), 0xBF8F6844u);  // 1.7925911 / 1.6
+
+    ASSERT_TRUE(SetWindowPos(window, nullptr, 0, 0, 400, 100, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE));
+    recording.uploads.clear();
+    RenderFrame(window);
+
+    ASSERT_EQ(recording.uploads.size(), 56u);
+    EXPECT_EQ(Bits(recording.uploads.back().contents[32 + 2]), 0xBEE573A0u);  // 1.7925911 / 4
+    EXPECT_EQ(Bits(recording.uploads.back().contents[32 + 5]), 0x3FE573A0u);  // the vertical scale stays
 }
 
 TEST_F(FrameRecordingTest, AFailedMapSkipsOnlyItsOwnCell)

@@ -88,98 +88,71 @@ TEST_F(CameraTest, HeldKeysForOneSecond)
     }
 }
 
-TEST_F(CameraTest, OneStepFromTheStartRoundsOnceInDoublePrecision)
-{
-    cameraPosition = Float3{2.0f, 0.0f, -10.0f};
-    Press({'W'});
-    frameTime = 16;
-
-    UpdateCamera();
-
-    // x = 2 - (sin(-pi/2) * 0.002) * 16; the z step of about -1.4e-9 is lost.
-    EXPECT_EQ(cameraPosition.x, 2.032f);
-    EXPECT_EQ(Bits(cameraPosition.z), Bits(-10.0f));
-}
-
 struct PrecisionCase {
     const char* name;
     float yaw;
-    int key;
+    float x;
+    float z;
+    std::vector<int> keys;
     int32_t frameTime;
     uint32_t yawBits;
     uint32_t xBits;
     uint32_t zBits;
 };
 
-TEST_F(CameraTest, ProductsAndSumsAreFormedInDoubleAndRoundedOnceWhenStored)
+TEST_F(CameraTest, OneStepFormsProductsAndSumsInDoubleAndRoundsOnceWhenStored)
 {
-    // At these frame times a camera computed wholly in single precision stores
-    // a value one unit in the last place away from each pinned coordinate.
+    // At the first six frame times a camera computed wholly in single
+    // precision stores a value one unit in the last place away from each pinned
+    // coordinate. The others pin single steps: the start step of a frame, a
+    // z step too small to show against -10 that does show near the origin, a
+    // slow frame, and a turn applied before the walk of the same frame.
     const uint32_t X = 0x40000000u;  // 2.0f
     const uint32_t Z = 0xC1200000u;  // -10.0f
     const uint32_t START = 0xBFC90FDBu;
     const uint32_t HALF = 0x3F000000u;  // 0.5f
+    const float start = FromBits(START);
     const std::vector<PrecisionCase> cases = {
-        {"A for 61 ms", FromBits(START), 'A', 61, 0xBFBCCC13u, X, Z},
-        {"D for 61 ms", FromBits(START), 'D', 61, 0xBFD553A3u, X, Z},
-        {"W for 37 ms from the start heading", FromBits(START), 'W', 37, START, 0x4004BC6Bu, Z},
-        {"S for 30 ms from the start heading", FromBits(START), 'S', 30, START, 0x3FF851EBu, Z},
-        {"W for 102 ms at a yaw of 0.5", 0.5f, 'W', 102, HALF, 0x3FF37B33u, 0xC11D22B5u},
-        {"W for 112 ms at a yaw of 0.5", 0.5f, 'W', 112, HALF, 0x3FF24100u, 0xC11CDAD1u},
+        {"A for 61 ms", start, 2.0f, -10.0f, {'A'}, 61, 0xBFBCCC13u, X, Z},
+        {"D for 61 ms", start, 2.0f, -10.0f, {'D'}, 61, 0xBFD553A3u, X, Z},
+        {"W for 37 ms from the start heading", start, 2.0f, -10.0f, {'W'}, 37, START, 0x4004BC6Bu, Z},
+        {"S for 30 ms from the start heading", start, 2.0f, -10.0f, {'S'}, 30, START, 0x3FF851EBu, Z},
+        {"W for 102 ms at a yaw of 0.5", 0.5f, 2.0f, -10.0f, {'W'}, 102, HALF, 0x3FF37B33u, 0xC11D22B5u},
+        {"W for 112 ms at a yaw of 0.5", 0.5f, 2.0f, -10.0f, {'W'}, 112, HALF, 0x3FF24100u, 0xC11CDAD1u},
+        // x = 2.032; the z step of about -1.4e-9 is lost against -10.
+        {"W for 16 ms from the start", start, 2.0f, -10.0f, {'W'}, 16, START, 0x40020C4Au, Z},
+        // cos(-1.5707964) rounds to -4.3711388e-08: 1000 ms take about 8.74e-8 from z.
+        {"W for 1000 ms from the origin", start, 0.0f, 0.0f, {'W'}, 1000, START, X, 0xB3BBBD2Fu},
+        {"W for a slow frame of 100 ms", start, 0.0f, 0.0f, {'W'}, 100, START, 0x3E4CCCCDu, 0xB21630F2u},
+        // The quarter turn comes first: the walk then goes along +Z.
+        {"A and W for 1000 ms", start, 0.0f, 0.0f, {'A', 'W'}, 1000, 0xB2200000u, 0x32A00000u, X},
     };
     for (const PrecisionCase& precisionCase : cases) {
         SCOPED_TRACE(precisionCase.name);
         std::memset(keyDown, 0, sizeof keyDown);
-        keyDown[precisionCase.key] = 1;
+        for (int key : precisionCase.keys) {
+            keyDown[key] = 1;
+        }
         cameraYaw = precisionCase.yaw;
-        cameraPosition = Float3{2.0f, 0.0f, -10.0f};
+        cameraPosition = Float3{precisionCase.x, 0.0f, precisionCase.z};
         frameTime = precisionCase.frameTime;
 
         UpdateCamera();
 
         EXPECT_EQ(Bits(cameraYaw), precisionCase.yawBits);
         EXPECT_EQ(Bits(cameraPosition.x), precisionCase.xBits);
-        EXPECT_EQ(cameraPosition.y, 0.0f);
+        EXPECT_EQ(Bits(cameraPosition.y), 0u);
         EXPECT_EQ(Bits(cameraPosition.z), precisionCase.zBits);
     }
 }
 
-TEST_F(CameraTest, ASmallStepNearTheOriginKeepsTheTinyZComponent)
+TEST_F(CameraTest, AfterAQuarterTurnWWalksAlongPlusZ)
 {
-    Press({'W'});
-    frameTime = 1000;
-
-    UpdateCamera();
-
-    // cos(-1.5707964) rounds to -4.3711388e-08: 1000 ms take about 8.74e-8 from z.
-    EXPECT_EQ(cameraPosition.x, 2.0f);
-    EXPECT_NEAR(cameraPosition.z, -8.742278e-08f, 1e-13f);
-}
-
-TEST_F(CameraTest, TurningIsAppliedBeforeWalking)
-{
-    // A quarter turn left from the start heading faces +Z; W then walks along +Z.
     cameraYaw = 0.0f;
     Press({'W'});
     HoldFor(1000);
     EXPECT_NEAR(cameraPosition.x, 0.0f, 1e-6f);
     EXPECT_NEAR(cameraPosition.z, 2.0f, 2e-5f);
-
-    cameraPosition = Float3{0.0f, 0.0f, 0.0f};
-    cameraYaw = YAW_AT_PROGRAM_START;
-    Press({'A'});
-    frameTime = 1000;
-    UpdateCamera();
-    EXPECT_NEAR(cameraPosition.x, 0.0f, 1e-6f);
-    EXPECT_NEAR(cameraPosition.z, 2.0f, 1e-6f);
-}
-
-TEST_F(CameraTest, ASlowFrameWalksFurtherInOneStep)
-{
-    Press({'W'});
-    frameTime = 100;
-    UpdateCamera();
-    EXPECT_NEAR(cameraPosition.x, 0.2f, 1e-6f);
 }
 
 TEST_F(CameraTest, YawIsNeverWrappedIntoARange)

@@ -62,26 +62,62 @@ TEST(MatrixStorage, ModuleMatricesAreSixteenByteAligned)
     }
 }
 
+// Every element's bits, the sign of each zero included.
+void ExpectBits(const Matrix4& matrix, const uint32_t (&expected)[4][4])
+{
+    for (int i = 0; i < 4; ++i) {
+        for (int j = 0; j < 4; ++j) {
+            EXPECT_EQ(Bits(matrix.m[i][j]), expected[i][j]) << "element " << i << "," << j;
+        }
+    }
+}
+
 TEST_F(TransformTest, StartViewMatrixHasItsExactBits)
 {
     PlaceStartCamera();
     ComputeViewMatrix();
 
-    const float cy = -4.3711388e-08f;
-    const float expected[4][4] = {
-        {cy, 0.0f, 1.0f, 0.0f},
-        {0.0f, 1.0f, 0.0f, 0.0f},
-        {-1.0f, 0.0f, cy, 0.0f},
-        {-10.0f, -0.0f, FromBits(0xC0000002u), 1.0f},
+    // The full product of the translation (-2, -0, 10) and the rotation: every
+    // zero sums a -0 with a +0 somewhere and comes out +0, row 3's y included.
+    const uint32_t expected[4][4] = {
+        {0xB33BBD2Eu, 0x00000000u, 0x3F800000u, 0x00000000u},  // cy, 0, 1, 0
+        {0x00000000u, 0x3F800000u, 0x00000000u, 0x00000000u},  // 0, 1, 0, 0
+        {0xBF800000u, 0x00000000u, 0xB33BBD2Eu, 0x00000000u},  // -1, 0, cy, 0
+        {0xC1200000u, 0x00000000u, 0xC0000002u, 0x3F800000u},  // -10, 0, -2.0000005, 1
     };
-    for (int i = 0; i < 4; ++i) {
-        for (int j = 0; j < 4; ++j) {
-            EXPECT_EQ(Bits(viewMatrix.m[i][j]) & 0x7FFFFFFFu, Bits(expected[i][j]) & 0x7FFFFFFFu)
-                << "element " << i << "," << j;
-            if (expected[i][j] != 0.0f) {
-                EXPECT_EQ(Bits(viewMatrix.m[i][j]), Bits(expected[i][j])) << "element " << i << "," << j;
-            }
-        }
+    ExpectBits(viewMatrix, expected);
+}
+
+TEST_F(TransformTest, AnOffGridCameraAtAnInexactHeadingHasItsExactBits)
+{
+    // Neither the sine nor the cosine of 2.5 is exact, nor the position: each
+    // product and pair sum rounds, so arithmetic at another precision (x87's
+    // extended one, or a fused multiply-add) shows in the low bits.
+    cameraYaw = 2.5f;
+    cameraPosition = Float3{3.3f, 0.0f, -7.6f};
+    ComputeViewMatrix();
+    ComputeProjectionMatrix(1280, 720);
+    ComputeCellMatrices(5, 7);
+
+    const uint32_t view[4][4] = {
+        {0xBF4D17BFu, 0x00000000u, 0xBF193578u, 0x00000000u},  // -0.80114359, 0, -0.59847212, 0
+        {0x00000000u, 0x3F800000u, 0x00000000u, 0x00000000u},  // 0, 1, 0, 0
+        {0x3F193578u, 0x00000000u, 0xBF4D17BFu, 0x00000000u},  // 0.59847212, 0, -0.80114359, 0
+        {0x40E62630u, 0x00000000u, 0xC083A3B4u, 0x3F800000u},  // 7.1921616, 0, -4.1137333, 1
+    };
+    const uint32_t worldViewProj[4][4] = {
+        {0xBF4ECD3Cu, 0x00000000u, 0xBF1A2C26u, 0xBF193578u},  // -0.80781913, 0, -0.60223615, -0.59847212
+        {0x00000000u, 0x3FE573A0u, 0x00000000u, 0x00000000u},  // 0, 1.7925911, 0, 0
+        {0x3F1A7C48u, 0x00000000u, 0xBF4E61F6u, 0xBF4D17BFu},  // 0.60345888, 0, -0.80618227, -0.80114359
+        {0xC12178B1u, 0x00000000u, 0xC09450E7u, 0xC08F6398u},  // -10.091966, 0, -4.6348758, -4.4809074
+    };
+    {
+        SCOPED_TRACE("viewMatrix");
+        ExpectBits(viewMatrix, view);
+    }
+    {
+        SCOPED_TRACE("worldViewProjMatrix");
+        ExpectBits(worldViewProjMatrix, worldViewProj);
     }
 }
 

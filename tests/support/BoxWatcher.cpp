@@ -1,6 +1,5 @@
 #include "BoxWatcher.h"
 
-#include "FailureMessage.h"
 #include "ImportPatch.h"
 
 #include <gtest/gtest.h>
@@ -76,13 +75,13 @@ void ExpectOneFailureBox(BoxWatcher& watcher, const std::string& text)
     const std::vector<BoxWatcher::Request> asked = watcher.Requests();
     ASSERT_EQ(asked.size(), 1u) << "MessageBoxA calls";
     EXPECT_EQ(asked[0].owner, nullptr);
-    EXPECT_EQ(asked[0].caption, WINDOW_TITLE);
+    EXPECT_EQ(asked[0].caption, "Zadanie 13 - Brovanta (Sterowanie: W, S, A, D)");
     EXPECT_EQ(asked[0].text, text);
     EXPECT_EQ(asked[0].type, static_cast<UINT>(MB_ICONERROR)) << "no buttons but OK, no other icon or flag";
 
     const std::vector<BoxWatcher::Box> shown = watcher.Boxes();
     ASSERT_EQ(shown.size(), 1u) << "boxes on the screen";
-    EXPECT_EQ(shown[0].caption, WINDOW_TITLE);
+    EXPECT_EQ(shown[0].caption, "Zadanie 13 - Brovanta (Sterowanie: W, S, A, D)");
     EXPECT_EQ(shown[0].text, text);
 }
 

@@ -5,6 +5,8 @@
 
 #include "RecordingDirect3D.h"
 
+#include "FakeTickCounter.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -504,6 +506,7 @@ HRESULT WINAPI D3D11CreateDeviceAndSwapChain(IDXGIAdapter* adapter, D3D_DRIVER_T
                   NameOf(adapter).c_str(), driverType, software ? "module" : "null", flags,
                   featureLevels ? "levels" : "null", levelCount, sdkVersion);
     recording.swapChainDescription = *swapChainDescription;
+    recording.tickReadingsBeforeDevice = TickReadingsTaken();
     if (script.createDeviceResult != S_OK) {
         *swapChain = nullptr;
         *device = nullptr;

@@ -59,6 +59,8 @@ struct Recording {
     bool failedMapWasWritten;
     // Calls that handed a null object where the platform requires a valid one.
     std::vector<std::string> invalidUses;
+    // How many readings of the (fake) tick counter came before the device.
+    size_t tickReadingsBeforeDevice;
 };
 
 extern Recording recording;
