@@ -33,11 +33,11 @@ Configure64()
 }
 Configure32()
 {
-    local peerTools=ON wow64=OFF
-    [[ $RUNS_32BIT -eq 1 ]] && peerTools=OFF
-    [[ ${EMULATES_32BIT:-0} -eq 1 ]] && wow64=ON
+    local peerTools=ON wow64=OFF staticOnly=ON
+    [[ $RUNS_32BIT -eq 1 ]] && peerTools=OFF staticOnly=OFF
+    [[ ${EMULATES_32BIT:-0} -eq 1 ]] && wow64=ON staticOnly=OFF
     cmake --preset mingw-i686 -S "$ROOT" -DPEER_BUILD_DIR="$BUILD64" -DRUN_TOOLS_FROM_PEER=$peerTools \
-        -DWINE_WOW64=$wow64 >/dev/null
+        -DWINE_WOW64=$wow64 -DSTATIC_CHECKS_ONLY=$staticOnly >/dev/null
 }
 
 # Configures and builds both trees, everything in them: the 64-bit one first,

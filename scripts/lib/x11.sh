@@ -57,13 +57,20 @@ SendKeys()
 }
 
 # Holds KEY for about SECONDS in the program's window. One xdotool process
-# presses, waits and releases, so no process start falls inside the hold; the
-# program still counts the hold in whole frames, so callers judge the result
-# with a margin of a few frames.
+# presses, waits and releases, so no process start falls inside the hold. The
+# hold as it really was lies between HELD_MIN_MS (the wait asked for) and
+# HELD_MAX_MS (the time the xdotool process took, which encloses the press and
+# the release); the program counts it in whole frames, so callers judge the
+# result against these with a tolerance of a few frame times.
 HoldKey()
 {
-    local window
+    local window begin end
+    [[ "$2" =~ ^[0-9]*\.?[0-9]+$ ]] || { echo "HoldKey: '$2' is no number of seconds" >&2; return 1; }
     window="$(ProgramXWindow)"
     xdotool windowfocus --sync "$window"
+    begin="$EPOCHREALTIME"
     xdotool keydown "$1" sleep "$2" keyup "$1"
+    end="$EPOCHREALTIME"
+    HELD_MIN_MS="$(awk -v s="$2" 'BEGIN { printf "%d\n", s * 1000 }')"
+    HELD_MAX_MS="$(awk -v b="${begin/,/.}" -v e="${end/,/.}" 'BEGIN { printf "%d\n", (e - b) * 1000 + 0.999 }')"
 }

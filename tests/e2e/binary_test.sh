@@ -18,7 +18,7 @@ Fail()
     exit 1
 }
 
-headers="$("$objdump" -f -p "$program")"
+headers="$("$objdump" -f -p "$program")" || Fail "objdump cannot read $program"
 magic="$(sed -n 's/^Magic\s.*(\(.*\))$/\1/p' <<<"$headers")"
 architecture="$(sed -n 's/^architecture: \([^,]*\),.*/\1/p' <<<"$headers")"
 subsystem="$(sed -n 's/^Subsystem\s.*(\(.*\))$/\1/p' <<<"$headers")"
@@ -27,14 +27,20 @@ subsystem="$(sed -n 's/^Subsystem\s.*(\(.*\))$/\1/p' <<<"$headers")"
 echo "ok: $magic, $architecture, $subsystem"
 
 allowed=" d3d11.dll dxgi.dll gdi32.dll kernel32.dll msvcrt.dll user32.dll "
-for dll in $("$objdump" -p "$program" | sed -n 's/^\s*DLL Name: //p' | tr 'A-Z' 'a-z'); do
+imports="$(sed -n 's/^\s*DLL Name: //p' <<<"$headers" | tr 'A-Z' 'a-z')"
+# Direct3D 11 and the window manager at the least: an empty list means that
+# objdump's listing was not read.
+for dll in d3d11.dll user32.dll; do
+    grep -qx "$dll" <<<"$imports" || Fail "no import of $dll among: $(tr '\n' ' ' <<<"$imports")"
+done
+for dll in $imports; do
     [[ "$allowed" == *" $dll "* ]] || Fail "needs $dll, which is not part of the system"
     echo "ok: imports $dll"
 done
 
 # Resources, in US English: the bitmaps as the files hold them less their
 # 14-byte file header, and the manifest as resource 1.
-listing="$(wrestool -l "$program")"
+listing="$(wrestool -l "$program")" || Fail "wrestool cannot list the resources of $program"
 [[ $(wc -l <<<"$listing") -eq 4 ]] || Fail "expected four resources, found: $listing"
 for entry in 2:5001:ceiling.bmp 2:5002:floor.bmp 2:5003:wall.bmp 24:1:MazeWalker.manifest; do
     IFS=: read -r type name file <<<"$entry"

@@ -30,10 +30,42 @@ UseWineRun()
     fi
 }
 
+# A failure, or a skip where Wine itself ended the program: Wine 10's Vulkan
+# back end aborts the program after some hundreds of frames (winevulkan's
+# "vkAllocateDescriptorSets" assertion, in PROGRAM_LOG). What came before was
+# judged; what was left cannot be, and is not the program's fault.
+SKIP_CODE=77
 Fail()
 {
+    local abort=""
+    [[ -n "${PROGRAM_LOG:-}" && -f "$PROGRAM_LOG" ]] &&
+        abort="$(grep -a -m1 'Assertion failed:.*vkAllocateDescriptorSets' "$PROGRAM_LOG" || true)"
+    if [[ -n "$abort" ]]; then
+        echo "SKIP: Wine ended the program by its own abort after about $(FramesCounted) frames" \
+            "(${abort#*Assertion failed: }), so this was left unjudged: $*"
+        exit $SKIP_CODE
+    fi
     echo "FAIL: $*" >&2
     exit 1
+}
+
+# FailHeldKey MESSAGE: a held key's verdict failed. Under DXVK on Wine 8 the
+# program's thread runs into an exception that Wine swallows in a callback
+# about once a frame (DXVK's display queries; "ignoring exception" in
+# PROGRAM_LOG), and key presses that Wine had delivered are lost with some of
+# them. Where that happened a held key's count cannot judge the program: a
+# skip, which names the cause. Elsewhere a failure.
+FailHeldKey()
+{
+    local swallowed=0
+    [[ -n "${PROGRAM_LOG:-}" && -f "$PROGRAM_LOG" ]] &&
+        swallowed="$(grep -a -c 'KiUserCallbackDispatcher ignoring exception' "$PROGRAM_LOG" || true)"
+    if [[ $swallowed -gt 0 ]]; then
+        echo "SKIP: Wine swallowed $swallowed exceptions in callbacks on the program's thread, which loses key" \
+            "presses, so a held key's count cannot be judged here: $*"
+        exit $SKIP_CODE
+    fi
+    Fail "$@"
 }
 
 # Check WHAT EXPECTED ACTUAL
@@ -47,6 +79,7 @@ Check()
 
 Cleanup()
 {
+    [[ -z "${OWN_PROGRAM_LOG:-}" ]] || rm -f "$OWN_PROGRAM_LOG"
     if [[ -n "$PROGRAM_PID" ]] && kill -0 "$PROGRAM_PID" 2>/dev/null; then
         "$WINESERVER" -k </dev/null >/dev/null 2>&1 || true
     fi
@@ -65,15 +98,11 @@ if [[ -z "${DISPLAY:-}" ]]; then
     OWN_DISPLAY_PID="$VIRTUAL_DISPLAY_PID"
 fi
 
-# Waits, in seconds: for the first frames once the window is there, and for
-# the last frame once a held key is let go; the shortest hold of a key that
-# must move the view (it must span a frame); and the longest a program may
-# take to end once told to. Where every frame is slow (the 32-bit program
-# under qemu-user draws a few a second), the caller sets longer ones; what the
-# pictures must show stays the same.
-SETTLE_SECONDS="${E2E_SETTLE_SECONDS:-2}"
-KEY_SETTLE_SECONDS="${E2E_KEY_SETTLE_SECONDS:-0.5}"
-SHORT_HOLD_SECONDS="${E2E_SHORT_HOLD_SECONDS:-0.15}"
+# The longest waits, in seconds, at the least: for Wine to count the first
+# frames and for a picture to settle (each also at least 40 of the frame times
+# measured), and for the program to end once told to. They bound failures
+# only: every verdict waits for what it judges, not for a time.
+SETTLE_SECONDS="${E2E_SETTLE_SECONDS:-30}"
 EXIT_SECONDS="${E2E_EXIT_SECONDS:-20}"
 
 # The screen, WIDTHxHEIGHT, which the program's client area fills.
@@ -103,12 +132,58 @@ Scaled()
 }
 
 # Starts the program in the background; extra arguments are environment
-# settings. Wine's messages go to PROGRAM_LOG when it is set.
+# settings. Wine's messages, with its counts of the frames presented
+# (WINEDEBUG=fps), go to PROGRAM_LOG, a file of the test's own when unset.
 StartProgram()
 {
     rm -f "$DXVK_LOGS"/*
-    env "$@" "$WINE_RUN" "$PROGRAM" </dev/null >/dev/null 2>"${PROGRAM_LOG:-/dev/null}" &
+    if [[ -z "${PROGRAM_LOG:-}" ]]; then
+        OWN_PROGRAM_LOG="$(mktemp)"
+        PROGRAM_LOG="$OWN_PROGRAM_LOG"
+    fi
+    env WINEDEBUG=fps "$@" "$WINE_RUN" "$PROGRAM" </dev/null >/dev/null 2>"$PROGRAM_LOG" &
     PROGRAM_PID=$!
+}
+
+# Wine's frame rates of the program so far, one a line: every 1.5 s or so
+# Wine's X11 driver (and wined3d) writes the rate of the frames presented
+# since its last line ("@ approx N fps"); the first line of each counts none.
+FrameRates()
+{
+    [[ -f "$PROGRAM_LOG" ]] || return 0
+    { grep -a 'trace:fps:' "$PROGRAM_LOG" || true; } | sed -n 's/.*@ approx \([0-9.]*\)fps.*/\1/p' | awk '$1 > 0'
+}
+
+# Sets FRAME_MS to the longest mean frame time, in whole ms, of the spans that
+# Wine has measured so far (it is empty while Wine has measured none), and
+# FRAME_RATES to the slowest and fastest rates, for the record.
+MeasureFrames()
+{
+    local rates
+    rates="$(FrameRates)"
+    FRAME_MS="$(awk 'NF { if (!n++ || $1 < min) min = $1 } END { if (n) printf "%d\n", 1000 / min + 0.999 }' <<<"$rates")"
+    FRAME_RATES="$(awk 'NF { if (!n++ || $1 < min) min = $1; if ($1 > max) max = $1 }
+        END { if (n) printf "%.1f to %.1f frames a second\n", min, max }' <<<"$rates")"
+}
+
+# About how many frames Wine counted: each rate covers about 1.5 s.
+FramesCounted()
+{
+    FrameRates | awk '{ frames += $1 * 1.5 } END { printf "%d\n", frames }'
+}
+
+# WaitForFrames: waits until Wine has measured the program's frame rate (it
+# is then presenting frames), and sets FRAME_MS; fails after SETTLE_SECONDS.
+WaitForFrames()
+{
+    local deadline=$((SECONDS + SETTLE_SECONDS))
+    MeasureFrames
+    while [[ -z "$FRAME_MS" ]]; do
+        ((SECONDS < deadline)) || Fail "Wine counted no frames of the program within $SETTLE_SECONDS s"
+        kill -0 "$PROGRAM_PID" 2>/dev/null || Fail "the program ended before it presented frames"
+        sleep 0.2
+        MeasureFrames
+    done
 }
 
 # Checks, from Wine's frame-rate lines in PROGRAM_LOG (a program started with
@@ -199,23 +274,142 @@ UsePictures()
 # Saves a screenshot of the whole screen into FILE.
 Screenshot()
 {
-    import -window root "$1"
+    import -window root "$1" || Fail "import could not take a screenshot into $1"
+    [[ -s "$1" ]] || Fail "import wrote no screenshot into $1"
 }
 
-# Prints the mean red, green and blue (0..1) of a region WIDTHxHEIGHT+X+Y.
+# SettledScreenshot FILE: a screenshot of a picture that has stopped changing:
+# taken again, two frame times and more apart, until two in a row are the same
+# pixel for pixel, so that no frame still to come after a key was let go (or
+# after the start) can change it. Fails when the picture has not settled
+# within SETTLE_SECONDS, or 40 of the longest frame times if that is longer.
+SettledScreenshot()
+{
+    local file="$1" before="$1.before.ppm" after="$1.after.ppm"
+    WaitForFrames
+    local allowed=$((SETTLE_SECONDS > 40 * FRAME_MS / 1000 ? SETTLE_SECONDS : 40 * FRAME_MS / 1000))
+    local deadline=$((SECONDS + allowed))
+    import -window root "ppm:$before" || Fail "import could not take a screenshot"
+    while :; do
+        MeasureFrames
+        sleep "$(awk -v ms="$FRAME_MS" 'BEGIN { printf "%.3f\n", 2 * ms / 1000 + 0.05 }')"
+        import -window root "ppm:$after" || Fail "import could not take a screenshot"
+        cmp -s "$before" "$after" && break
+        ((SECONDS < deadline)) || Fail "the picture did not settle within $allowed s"
+        mv "$after" "$before"
+    done
+    convert "$after" "$file" || Fail "convert could not write $file"
+    rm -f "$before" "$after"
+}
+
+# Prints the mean red, green and blue (0..1) of a region WIDTHxHEIGHT+X+Y of a
+# picture; fails unless convert measures the whole region without a warning.
 RegionMeans()
 {
-    convert "$1" -crop "$2" +repage -format "%[fx:mean.r] %[fx:mean.g] %[fx:mean.b]" info:
+    local measured warningFile warnings status=0 width height
+    warningFile="$(mktemp)"
+    measured="$(convert "$1" -crop "$2" +repage -format "%w %h %[fx:mean.r] %[fx:mean.g] %[fx:mean.b]" info: \
+        2>"$warningFile")" || status=$?
+    warnings="$(cat "$warningFile")"
+    rm -f "$warningFile"
+    [[ $status -eq 0 ]] || Fail "convert could not measure the region $2 of $1: $warnings"
+    # A region that lies partly or wholly off the picture is cropped short, or
+    # to one pixel with a warning, and would measure something else.
+    [[ -z "$warnings" ]] || Fail "convert warned on the region $2 of $1: $warnings"
+    [[ "$measured" =~ ^([0-9]+)\ ([0-9]+)\ ([0-9.e+-]+\ [0-9.e+-]+\ [0-9.e+-]+)$ ]] ||
+        Fail "convert gave no size and three means for the region $2 of $1: '$measured'"
+    width="${BASH_REMATCH[1]}" height="${BASH_REMATCH[2]}"
+    [[ "$2" == "${width}x${height}+"* ]] ||
+        Fail "the region $2 of $1 is not wholly in the picture: convert measured ${width}x${height} of it"
+    echo "${BASH_REMATCH[3]}"
 }
 
-# Expect DESCRIPTION CONDITION R G B: an awk condition over r, g, b.
+# ExpectColour DESCRIPTION CONDITION PICTURE REGION: an awk condition over the
+# means r, g and b of the region of the picture.
 ExpectColour()
 {
-    local description="$1" condition="$2"
-    shift 2
-    if awk -v r="$1" -v g="$2" -v b="$3" "BEGIN { exit !($condition) }"; then
-        echo "ok: $description (r=$1 g=$2 b=$3)"
+    local description="$1" condition="$2" means r g b
+    # A failed measurement has printed why; a skip's reason is in the output.
+    means="$(RegionMeans "$3" "$4")" || { local status=$?; [[ -z "$means" ]] || echo "$means"; exit $status; }
+    read -r r g b <<<"$means"
+    if awk -v r="$r" -v g="$g" -v b="$b" "BEGIN { exit !($condition) }"; then
+        echo "ok: $description (r=$r g=$g b=$b)"
     else
-        Fail "$description: ($condition) does not hold for r=$1 g=$2 b=$3"
+        Fail "$description: ($condition) does not hold for r=$r g=$g b=$b"
     fi
+}
+
+# ExpectHeldTime DESCRIPTION FITTED_MS SIGN: the time that a fit found the
+# program to have counted a key (SIGN -1 for a key that counts backwards: D
+# against A, S against W) lies within the last hold's measured bounds, widened
+# by four of the longest frame times measured: each end of a hold is counted
+# with the frame that sees it, so it may be off by up to one frame each way.
+ExpectHeldTime()
+{
+    local description="$1" fitted="$2" sign="$3"
+    MeasureFrames
+    [[ -n "$FRAME_MS" ]] || Fail "$description: Wine measured no frame time"
+    [[ "$fitted" =~ ^-?[0-9.]+$ ]] || Fail "$description: no fitted time: '$fitted'"
+    local low=$((HELD_MIN_MS - 4 * FRAME_MS)) high=$((HELD_MAX_MS + 4 * FRAME_MS))
+    if awk -v t="$fitted" -v s="$sign" -v low="$low" -v high="$high" 'BEGIN { exit !(t * s >= low && t * s <= high) }'; then
+        echo "ok: $description: counted $fitted ms, held $HELD_MIN_MS to $HELD_MAX_MS ms, within $((4 * FRAME_MS)) ms ($FRAME_RATES)"
+    else
+        FailHeldKey "$description: the program counted $fitted ms; the key was held $HELD_MIN_MS to $HELD_MAX_MS ms," \
+            "which allows $(((sign > 0 ? low : -high))) to $(((sign > 0 ? high : -low))) ms at frames of up to $FRAME_MS ms ($FRAME_RATES)"
+    fi
+}
+
+# HoldFor NOMINAL_SECONDS: the nominal hold, or ten of the longest frame times
+# measured if that is longer, so that a hold is long against the tolerance of
+# its count (a speed off by a factor then shows).
+HoldFor()
+{
+    MeasureFrames
+    awk -v s="$1" -v ms="${FRAME_MS:-0}" 'BEGIN { h = 10 * ms / 1000; printf "%.3f\n", (h > s ? h : s) }'
+}
+
+# The camera as the program starts: in the cell of row 5, column 1, looking
+# along +X, its yaw -pi/2 rounded to a float.
+START_STATE=(-1.5707963705062866 2 -10)
+
+# JudgeFrame NAME COMMAND ARGUMENTS...: a settled screenshot, judged whole by
+# FRAME_CHECK (compare, turn or walk, with BITMAPS) against the reference
+# frame; sets STATE to the camera state it compared with and FITTED_MS to the
+# time of a fitted turn or walk.
+JudgeFrame()
+{
+    local name="$1" command="$2" output
+    shift 2
+    SettledScreenshot "$pictures/$name.png"
+    convert "$pictures/$name.png" -depth 8 "$pictures/$name.ppm" || Fail "$name: convert could not make a PPM"
+    local judged=Fail
+    [[ "$command" == compare ]] || judged=FailHeldKey
+    output="$(REFERENCE_PICTURE="$pictures/$name-reference.ppm" \
+        "$WINE_RUN" "$FRAME_CHECK" "$command" "$pictures/$name.ppm" "$BITMAPS" "$@" | tr -d '\r')" ||
+        $judged "$name: the picture is not the reference frame: $(tr '\n' ' ' <<<"$output")"
+    echo "ok: $name: $(tr '\n' ' ' <<<"$output")"
+    read -r -a STATE <<<"$(sed -n 's/^state=//p' <<<"$output")"
+    [[ ${#STATE[@]} -eq 3 ]] || Fail "$name: FrameCheck named no state: $(tr '\n' ' ' <<<"$output")"
+    FITTED_MS="$(sed -n 's/^fitted=[a-z]* for \(-\?[0-9.]*\) ms$/\1/p' <<<"$output")"
+}
+
+# FitRange SIGN: the times, FROM TO, over which a fit searches for the last
+# hold: from half of its shortest bound to twice its longest (negated for
+# SIGN -1), wide enough that a count off by a factor is found and then told
+# apart by ExpectHeldTime, and never reaching zero, where a key that did
+# nothing would fit.
+FitRange()
+{
+    MeasureFrames
+    awk -v s="$1" -v low="$HELD_MIN_MS" -v high="$HELD_MAX_MS" -v f="$FRAME_MS" 'BEGIN {
+        from = (low - 4 * f) / 2; if (from < low / 4) from = low / 4; if (from < 1) from = 1
+        to = 2 * (high + 4 * f)
+        if (s > 0) printf "%d %d\n", from, to; else printf "%d %d\n", -to, -from
+    }'
+}
+
+# FittedWithin MS FROM TO: succeeds when a fitted time lies from FROM to TO.
+FittedWithin()
+{
+    awk -v t="$1" -v low="$2" -v high="$3" 'BEGIN { exit !(t >= low && t <= high) }'
 }

@@ -16,57 +16,83 @@ UsePictures "${SAME_PICTURES_DIR:-}"
 MAX_MEAN_LEVELS=0.1
 MAX_SHARE_PERCENT=0.1
 
-# Shoot FILE [KEY SECONDS] [ENVIRONMENT...]: the start view (or the view after
-# holding KEY) of a fresh program, which Escape then ends.
+# Shoot FILE [KEY] [ENVIRONMENT...]: the settled start view of a fresh
+# program, or the settled view after a short hold of KEY, which Escape then
+# ends.
 Shoot()
 {
-    local file="$1" key="$2" seconds="$3"
-    shift 3
+    local file="$1" key="$2"
+    shift 2
     StartProgram "$@"
     Probe window 30000 >/dev/null || Fail "the window did not appear ($*)"
-    sleep "$SETTLE_SECONDS"
-    if [[ -n "$key" ]]; then
-        HoldKey "$key" "$seconds"
-        sleep "$KEY_SETTLE_SECONDS"
-    fi
-    Screenshot "$file"
+    [[ -z "$key" ]] || HoldUntilChanged "$key"
+    SettledScreenshot "$file"
     SendKeys Escape
     WaitForExit
     Check "exit code after Escape ($*)" 0 "$EXIT_CODE"
 }
 
-# Sets MEAN and SHARE for two pictures; succeeds when they are within tolerance.
+# HoldUntilChanged KEY: holds KEY down from the settled start view until the
+# screen shows another picture, however long a frame takes: a fixed short hold
+# can begin and end between two frames, and then nothing turns.
+HoldUntilChanged()
+{
+    local key="$1" before="$pictures/held-before.ppm" now="$pictures/held-now.ppm"
+    SettledScreenshot "$pictures/held-before.png"
+    convert "$pictures/held-before.png" "$before" || Fail "convert could not make a PPM"
+    local allowed=$((SETTLE_SECONDS > 40 * FRAME_MS / 1000 ? SETTLE_SECONDS : 40 * FRAME_MS / 1000))
+    local deadline=$((SECONDS + allowed)) changed=0
+    xdotool keydown "$key"
+    while ((SECONDS < deadline)); do
+        import -window root "ppm:$now" || { xdotool keyup "$key"; Fail "import could not take a screenshot"; }
+        if ! cmp -s "$before" "$now"; then
+            changed=1
+            break
+        fi
+    done
+    xdotool keyup "$key"
+    [[ $changed -eq 1 ]] || Fail "holding $key changed nothing on the screen within $allowed s"
+    rm -f "$before" "$now"
+}
+
+# Sets MEAN and SHARE for two pictures; succeeds when they are within
+# tolerance. Fails the test when a measurement cannot be made.
 SamePicture()
 {
     local difference="$pictures/difference.png"
-    convert "$1" "$2" -compose difference -composite -depth 8 "$difference"
-    MEAN="$(convert "$difference" -format '%[fx:mean * 255]' info:)"
-    SHARE="$(convert "$difference" -threshold 1% -format '%[fx:mean * 100]' info:)"
+    rm -f "$difference"
+    convert "$1" "$2" -compose difference -composite -depth 8 "$difference" ||
+        Fail "convert could not compare $1 with $2"
+    MEAN="$(convert "$difference" -format '%[fx:mean * 255]' info:)" || Fail "convert could not measure $difference"
+    SHARE="$(convert "$difference" -threshold 1% -format '%[fx:mean * 100]' info:)" ||
+        Fail "convert could not measure $difference"
+    [[ "$MEAN" =~ ^[0-9.e+-]+$ && "$SHARE" =~ ^[0-9.e+-]+$ ]] ||
+        Fail "convert gave no figures for $difference: mean '$MEAN', share '$SHARE'"
     awk -v mean="$MEAN" -v share="$SHARE" -v maxMean="$MAX_MEAN_LEVELS" -v maxShare="$MAX_SHARE_PERCENT" \
         'BEGIN { exit !(mean <= maxMean && share <= maxShare) }'
 }
 
-Shoot "$pictures/default.png" "" "" WINE_D3D_CONFIG=
+Shoot "$pictures/default.png" "" WINE_D3D_CONFIG=
 # The start view is lit: a black picture would match any other black one.
-ExpectColour "the default's start view is drawn" "r + g + b > 0.3" $(RegionMeans "$pictures/default.png" "$SCREEN_SIZE+0+0")
+ExpectColour "the default's start view is drawn" "r + g + b > 0.3" "$pictures/default.png" "$SCREEN_SIZE+0+0"
 
 # The view after a short turn, for the last check below; taken here, while
 # this prefix's Wine server still runs.
-Shoot "$pictures/turned.png" a "$SHORT_HOLD_SECONDS" WINE_D3D_CONFIG=
+Shoot "$pictures/turned.png" a WINE_D3D_CONFIG=
 
 WINE_RUN_WINED3D="$WINE_RUN"
 for configuration in $CONFIGURATIONS; do
     if [[ "$configuration" == dxvk ]]; then
         UseWineRun "$WINE_RUN_WINED3D-dxvk"
-        Shoot "$pictures/$configuration.png" "" "" WINE_D3D_CONFIG=
+        Shoot "$pictures/$configuration.png" "" WINE_D3D_CONFIG=
         CheckDrawnByDxvk
         UseWineRun "$WINE_RUN_WINED3D"
     elif [[ "$configuration" == peer ]]; then
         UseWineRun "$PEER_WINE_RUN"
-        PROGRAM="$PEER_PROGRAM" PROBE="$PEER_PROBE" Shoot "$pictures/$configuration.png" "" "" WINE_D3D_CONFIG=
+        PROGRAM="$PEER_PROGRAM" PROBE="$PEER_PROBE" Shoot "$pictures/$configuration.png" "" WINE_D3D_CONFIG=
         UseWineRun "$WINE_RUN_WINED3D"
     else
-        Shoot "$pictures/$configuration.png" "" "" WINE_D3D_CONFIG="$configuration"
+        Shoot "$pictures/$configuration.png" "" WINE_D3D_CONFIG="$configuration"
     fi
     SamePicture "$pictures/default.png" "$pictures/$configuration.png" ||
         Fail "$configuration draws another picture: mean $MEAN levels, $SHARE % of channels more than 2 levels off"

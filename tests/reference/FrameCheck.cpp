@@ -2,16 +2,20 @@
 //
 //   FrameCheck compare SHOT.ppm BITMAPS YAW X Z
 //       the frame of a known camera state
-//   FrameCheck turn SHOT.ppm BITMAPS YAW X Z FROM_MS TO_MS
-//       the frame after turning left (A) for between FROM_MS and TO_MS
-//   FrameCheck walk SHOT.ppm BITMAPS YAW X Z FROM_MS TO_MS
-//       the frame after walking forward (W, or S for negative times) along YAW
+//   FrameCheck turn SHOT.ppm BITMAPS YAW X Z FROM_MS TO_MS [either-way]
+//       the frame after turning left (A; D for negative times) for between
+//       FROM_MS and TO_MS
+//   FrameCheck walk SHOT.ppm BITMAPS YAW X Z FROM_MS TO_MS [either-way]
+//       the frame after walking forward (W; S for negative times) along YAW
 //
+// With either-way the times from -TO_MS to -FROM_MS are searched too, so that
+// the fit tells a turn or walk from its opposite.
 // BITMAPS is the folder of ceiling.bmp, floor.bmp and wall.bmp. A held key
 // counts in whole frames, so the turn and the walk search the states reached
-// by every time in the range for the one that fits the screenshot best. It
-// prints the figures of the comparison and "state=YAW X Z" of the frame it
-// compared with, and exits 0 only when the frame matches within the tolerance.
+// by every time in the range for the one that fits the screenshot best, and
+// print it as "fitted=turn for MS ms". It prints the figures of the comparison
+// and "state=YAW X Z" of the frame it compared with, and exits 0 only when the
+// frame matches within the tolerance.
 // REFERENCE_PICTURE names a file that receives the reference frame (PPM).
 #include "ReferenceFrame.h"
 
@@ -99,18 +103,19 @@ Difference Compare(const Image& shot, const Image& frame, int step)
     return {total / (pixels * 3), off / pixels};
 }
 
-// Searches the times FROM_MS to TO_MS for the state whose frame fits the
-// screenshot best: first every 4 ms on a sparse grid of pixels, then every
-// half millisecond around the best on a denser one, and last every tenth of a
-// millisecond on every pixel (a long edge seen a pixel away is off all along).
-double FitTime(const Image& shot, const Textures& textures, double fromMs, double toMs,
+// Searches the times FROM_MS to TO_MS (and -TO_MS to -FROM_MS, either way) for
+// the state whose frame fits the screenshot best: first every 4 ms on a sparse
+// grid of pixels, then every half millisecond around the best on a denser one,
+// and last every tenth of a millisecond on every pixel (a long edge seen a
+// pixel away is off all along).
+double FitTime(const Image& shot, const Textures& textures, double fromMs, double toMs, bool eitherWay,
                const std::function<CameraState(double)>& stateAt)
 {
-    // The time from FROM to TO, every STEP_MS, that fits best on every
-    // gridStep-th pixel.
+    double best = fromMs;
+    double bestMisfit = -1;
+    // Moves best to the time from FROM to TO, every STEP_MS, that fits better
+    // on every gridStep-th pixel.
     auto search = [&](double from, double to, double stepMs, int gridStep) {
-        double best = from;
-        double bestMisfit = -1;
         for (double ms = from; ms <= to + stepMs / 2; ms += stepMs) {
             const Image frame = reference::RenderFrame(shot.width, shot.height, stateAt(ms), textures, gridStep);
             const double misfit = Compare(shot, frame, gridStep).mean;
@@ -119,17 +124,25 @@ double FitTime(const Image& shot, const Textures& textures, double fromMs, doubl
                 bestMisfit = misfit;
             }
         }
-        return best;
     };
-    double best = search(fromMs, toMs, 4, 8);
-    best = search(best - 4, best + 4, 0.5, 2);
-    return search(best - 0.5, best + 0.5, 0.1, 1);
+    auto refine = [&](double stepMs, int gridStep) {
+        const double around = best;
+        bestMisfit = -1;
+        search(around - stepMs * 8, around + stepMs * 8, stepMs, gridStep);
+    };
+    search(fromMs, toMs, 4, 8);
+    if (eitherWay) {
+        search(-toMs, -fromMs, 4, 8);
+    }
+    refine(0.5, 2);
+    refine(0.1, 1);
+    return best;
 }
 
 int Usage()
 {
     std::fprintf(stderr, "usage: FrameCheck compare SHOT.ppm BITMAPS YAW X Z\n"
-                         "       FrameCheck turn|walk SHOT.ppm BITMAPS YAW X Z FROM_MS TO_MS\n");
+                         "       FrameCheck turn|walk SHOT.ppm BITMAPS YAW X Z FROM_MS TO_MS [either-way]\n");
     return 2;
 }
 
@@ -155,7 +168,8 @@ int main(int argc, char** argv)
 
     CameraState state = start;
     if (command == "turn" || command == "walk") {
-        if (argc < 9) {
+        const bool eitherWay = argc == 10 && std::string(argv[9]) == "either-way";
+        if (argc < 9 || (argc == 10 && !eitherWay) || argc > 10) {
             return Usage();
         }
         const bool turn = command == "turn";
@@ -167,7 +181,7 @@ int main(int argc, char** argv)
             return CameraState{start.yaw, start.x - std::sin(start.yaw) * distance,
                                start.z + std::cos(start.yaw) * distance};
         };
-        const double ms = FitTime(shot, textures, std::atof(argv[7]), std::atof(argv[8]), stateAt);
+        const double ms = FitTime(shot, textures, std::atof(argv[7]), std::atof(argv[8]), eitherWay, stateAt);
         state = stateAt(ms);
         std::printf("fitted=%s for %.2f ms\n", turn ? "turn" : "walk", ms);
     } else if (command != "compare") {

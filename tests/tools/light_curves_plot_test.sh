@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The committed light-curve picture is what gnuplot draws from the committed
 # data. gnuplot's SVG differs between its versions: under another version than
-# the one that drew it, this says so and passes.
+# the one that drew it, this says so and is skipped (77).
 #   usage: light_curves_plot_test.sh DOCS_DIRECTORY
 set -euo pipefail
 docs="$1"
@@ -11,7 +11,7 @@ committedVersion="$(sed -n 's/.*Produced by GNUPLOT \([0-9.]* patchlevel [0-9]*\
 ourVersion="$(gnuplot --version | sed 's/^gnuplot //')"
 if [[ "$ourVersion" != "$committedVersion" ]]; then
     echo "not compared: light-curves.svg was drawn by gnuplot $committedVersion, this is gnuplot $ourVersion"
-    exit 0
+    exit 77
 fi
 
 output="$(mktemp -d)"

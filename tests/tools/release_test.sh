@@ -8,6 +8,7 @@
 set -euo pipefail
 zip="$1" sums="$2" epoch="$3" objdump="$4" source="$5" build="$6"
 shift 6
+uncompared=0
 
 Fail()
 {
@@ -46,6 +47,7 @@ if [[ -n "$epoch" ]]; then
     echo "ok: time stamp $stamp, the source's"
 else
     echo "not compared: the tree knows no source time (neither git nor SOURCE_DATE_EPOCH)"
+    uncompared=1
 fi
 
 for path in "$source" "$build"; do
@@ -57,3 +59,5 @@ echo "ok: no build path"
 
 grep -q "^Version [0-9]" "$unpacked/README.txt" || Fail "README.txt names no version"
 echo "ok: README.txt: $(grep -m1 '^Version' "$unpacked/README.txt" | tr -d '\r')"
+# The rest passed; the time stamp could not be compared.
+[[ $uncompared -eq 0 ]] || exit 77
