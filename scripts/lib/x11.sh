@@ -47,12 +47,20 @@ ProgramXWindow()
     return 1
 }
 
+# Gives the focus to an X window and waits until it has it, for 30 s at the
+# most: xdotool's own wait has no end, where a window never takes the focus.
+FocusWindow()
+{
+    timeout 30 xdotool windowfocus --sync "$1" ||
+        { echo "the window $1 did not take the focus within 30 s" >&2; return 1; }
+}
+
 # Sends keys (xdotool key syntax) to the program's window.
 SendKeys()
 {
     local window
     window="$(ProgramXWindow)"
-    xdotool windowfocus --sync "$window"
+    FocusWindow "$window" || return
     xdotool key --delay 50 "$@"
 }
 
@@ -67,7 +75,7 @@ HoldKey()
     local window begin end
     [[ "$2" =~ ^[0-9]*\.?[0-9]+$ ]] || { echo "HoldKey: '$2' is no number of seconds" >&2; return 1; }
     window="$(ProgramXWindow)"
-    xdotool windowfocus --sync "$window"
+    FocusWindow "$window" || return
     begin="$EPOCHREALTIME"
     xdotool keydown "$1" sleep "$2" keyup "$1"
     end="$EPOCHREALTIME"

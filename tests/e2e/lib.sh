@@ -104,6 +104,10 @@ fi
 # only: every verdict waits for what it judges, not for a time.
 SETTLE_SECONDS="${E2E_SETTLE_SECONDS:-30}"
 EXIT_SECONDS="${E2E_EXIT_SECONDS:-20}"
+# Bounds on a probe (whose own waits are up to 30 s) and a screenshot, which
+# would otherwise leave a hang to ctest's time-out, unexplained.
+PROBE_SECONDS=$((SETTLE_SECONDS + 60))
+SCREENSHOT_SECONDS="$SETTLE_SECONDS"
 
 # The screen, WIDTHxHEIGHT, which the program's client area fills.
 SCREEN_SIZE="$(xdotool getdisplaygeometry | tr ' ' x)"
@@ -122,12 +126,15 @@ CheckClientFillsScreen()
 # same, only larger or smaller.
 Scaled()
 {
+    # The corners are scaled and rounded, so that a region that ends at the
+    # edge of the picture still does.
     awk -v region="$1" -v screen="$SCREEN_SIZE" 'BEGIN {
         split(screen, s, "x")
         if (s[1] * 9 != s[2] * 16) { print "a 16:9 screen, not " screen > "/dev/stderr"; exit 1 }
         f = s[1] / 1280
         split(region, r, /[x+]/)
-        printf "%dx%d+%d+%d\n", r[1] * f + 0.5, r[2] * f + 0.5, r[3] * f + 0.5, r[4] * f + 0.5
+        x = int(r[3] * f + 0.5); y = int(r[4] * f + 0.5)
+        printf "%dx%d+%d+%d\n", int((r[3] + r[1]) * f + 0.5) - x, int((r[4] + r[2]) * f + 0.5) - y, x, y
     }'
 }
 
@@ -249,7 +256,11 @@ WaitForExit()
 # Runs the Windows-side probe and prints its answer as KEY=VALUE lines.
 Probe()
 {
-    "$WINE_RUN" "$PROBE" "$@" 2>/dev/null | tr -d '\r'
+    local answer status=0
+    answer="$(timeout "$PROBE_SECONDS" "$WINE_RUN" "$PROBE" "$@" 2>/dev/null)" || status=$?
+    [[ $status -ne 124 ]] || Fail "WindowProbe.exe $* gave no answer within $PROBE_SECONDS s"
+    tr -d '\r' <<<"$answer"
+    return $status
 }
 
 # ProbeValue KEY ANSWER
@@ -274,7 +285,7 @@ UsePictures()
 # Saves a screenshot of the whole screen into FILE.
 Screenshot()
 {
-    import -window root "$1" || Fail "import could not take a screenshot into $1"
+    timeout "$SCREENSHOT_SECONDS" import -window root "$1" || Fail "import could not take a screenshot into $1"
     [[ -s "$1" ]] || Fail "import wrote no screenshot into $1"
 }
 
@@ -289,11 +300,11 @@ SettledScreenshot()
     WaitForFrames
     local allowed=$((SETTLE_SECONDS > 40 * FRAME_MS / 1000 ? SETTLE_SECONDS : 40 * FRAME_MS / 1000))
     local deadline=$((SECONDS + allowed))
-    import -window root "ppm:$before" || Fail "import could not take a screenshot"
+    timeout "$SCREENSHOT_SECONDS" import -window root "ppm:$before" || Fail "import could not take a screenshot"
     while :; do
         MeasureFrames
         sleep "$(awk -v ms="$FRAME_MS" 'BEGIN { printf "%.3f\n", 2 * ms / 1000 + 0.05 }')"
-        import -window root "ppm:$after" || Fail "import could not take a screenshot"
+        timeout "$SCREENSHOT_SECONDS" import -window root "ppm:$after" || Fail "import could not take a screenshot"
         cmp -s "$before" "$after" && break
         ((SECONDS < deadline)) || Fail "the picture did not settle within $allowed s"
         mv "$after" "$before"

@@ -42,9 +42,12 @@ HoldUntilChanged()
     convert "$pictures/held-before.png" "$before" || Fail "convert could not make a PPM"
     local allowed=$((SETTLE_SECONDS > 40 * FRAME_MS / 1000 ? SETTLE_SECONDS : 40 * FRAME_MS / 1000))
     local deadline=$((SECONDS + allowed)) changed=0
+    local window
+    window="$(ProgramXWindow)" || Fail "no visible window to hold $key in"
+    FocusWindow "$window" || Fail "the window did not take the focus"
     xdotool keydown "$key"
     while ((SECONDS < deadline)); do
-        import -window root "ppm:$now" || { xdotool keyup "$key"; Fail "import could not take a screenshot"; }
+        timeout "$SCREENSHOT_SECONDS" import -window root "ppm:$now" || { xdotool keyup "$key"; Fail "import could not take a screenshot"; }
         if ! cmp -s "$before" "$now"; then
             changed=1
             break
