@@ -3,8 +3,8 @@
 # FrameCheck computes from the grid, the mesh, the camera, the light and the
 # bitmaps alone:
 #   - started minimised, the window is minimised; restored, it draws the start view;
-#   - after A, the view of the turn that fits best, and after W the view of the
-#     walk along that heading that fits best: a held key counts in whole
+#   - after W, the view of the walk from the start that fits best, and after
+#     A the view of the turn from there that fits best: a held key counts in whole
 #     frames, so the state is searched for over a range that leaves out the
 #     start (where a key that did nothing would fit), and the time it took is
 #     then held against how long the key was held;
@@ -31,16 +31,19 @@ CheckClientFillsScreen "$answer"
 
 JudgeFrame start compare "${START_STATE[@]}"
 
-# About 40 degrees to the left, looking past the wall of row 4, column 1 (or
-# further, where frames are slow and the hold is longer).
-HoldKey a "$(HoldFor 0.45)"
-JudgeFrame turned turn "${START_STATE[@]}" $(FitRange 1)
-ExpectHeldTime "A turned left" "$FITTED_MS" 1
-
-# About 1.2 units along that heading, past the corner of column 2.
+# About 1.2 units along row 5, from the start, whose heading is known exactly
+# (a walk fitted along a fitted heading would carry that heading's error with
+# it; and where frames are slow, the longer holds keep the eye in the open
+# corridor, towards the far wall 11 units away).
 HoldKey w "$(HoldFor 0.6)"
-JudgeFrame walked walk "${STATE[@]}" $(FitRange 1)
+JudgeFrame walked walk "${START_STATE[@]}" $(FitRange 1)
 ExpectHeldTime "W walked forward" "$FITTED_MS" 1
+
+# Then about 40 degrees to the left, towards the walls of row 4 (or further,
+# where frames are slow and the hold is longer).
+HoldKey a "$(HoldFor 0.45)"
+JudgeFrame turned turn "${STATE[@]}" $(FitRange 1)
+ExpectHeldTime "A turned left" "$FITTED_MS" 1
 
 SendKeys Escape
 WaitForExit
