@@ -39,7 +39,9 @@ HoldUntilChanged()
 {
     local key="$1" before="$pictures/held-before.ppm" now="$pictures/held-now.ppm"
     SettledScreenshot "$pictures/held-before.png"
-    convert "$pictures/held-before.png" "$before" || Fail "convert could not make a PPM"
+    # Taken as the shots below are: import writes 16-bit PPM, convert from PNG
+    # 8-bit, and such a pair would always differ.
+    timeout "$SCREENSHOT_SECONDS" import -window root "ppm:$before" || Fail "import could not take a screenshot"
     local allowed=$((SETTLE_SECONDS > 40 * FRAME_MS / 1000 ? SETTLE_SECONDS : 40 * FRAME_MS / 1000))
     local deadline=$((SECONDS + allowed)) changed=0
     local window
