@@ -4,13 +4,13 @@
 source "$(dirname "$0")/lib.sh"
 
 StartProgram WINE_D3D_CONFIG=renderer=no3d
-answer="$(Probe boxes 30000)" || Fail "no message box appeared"
+answer="$(Probe boxes "$START_MS")" || Fail "no message box appeared"
 Check "boxes" 1 "$(ProbeValue boxes "$answer")"
 Check "box text" "Nie udalo sie wywolac funkcji D3D11CreateDeviceAndSwapChain!" "$(ProbeValue text "$answer")"
 Check "window visible while the box is up" 0 "$(ProbeValue main-visible "$answer")"
 
 Check "pressed" 1 "$(ProbeValue pressed "$(Probe press)")"
-answer="$(Probe window 30000)" || Fail "the window did not open after the box"
+answer="$(Probe window "$START_MS")" || Fail "the window did not open after the box"
 Check "window title" "$TITLE" "$(ProbeValue title "$answer")"
 Check "boxes after dismissing" 0 "$(ProbeValue boxes "$(Probe count-boxes)")"
 

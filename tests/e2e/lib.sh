@@ -104,9 +104,13 @@ fi
 # only: every verdict waits for what it judges, not for a time.
 SETTLE_SECONDS="${E2E_SETTLE_SECONDS:-30}"
 EXIT_SECONDS="${E2E_EXIT_SECONDS:-20}"
-# Bounds on a probe (whose own waits are up to 30 s) and a screenshot, which
-# would otherwise leave a hang to ctest's time-out, unexplained.
-PROBE_SECONDS=$((SETTLE_SECONDS + 60))
+# The longest wait for the program's window, or its message box, to appear and
+# answer, in milliseconds as the probe takes it: Wine's start-up is slow on a
+# busy machine (over 30 s was seen), and a program that works never comes near.
+START_MS=$((${E2E_START_SECONDS:-120} * 1000))
+# Bounds on a probe (whose own waits are up to START_MS) and a screenshot,
+# which would otherwise leave a hang to ctest's time-out, unexplained.
+PROBE_SECONDS=$((START_MS / 1000 + 60))
 SCREENSHOT_SECONDS="$SETTLE_SECONDS"
 
 # The screen, WIDTHxHEIGHT, which the program's client area fills.

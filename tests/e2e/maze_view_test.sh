@@ -31,7 +31,7 @@ BOTTOM_BAND=$(Scaled 1280x30+0+690)
 
 PROGRAM_LOG="$pictures/program.log"
 StartProgram
-answer="$(Probe window 30000)" || Fail "the window did not appear"
+answer="$(Probe window "$START_MS")" || Fail "the window did not appear"
 CheckClientFillsScreen "$answer"
 
 SettledScreenshot "$pictures/start.png"
@@ -68,7 +68,7 @@ CheckBackEnd
 
 PROGRAM_LOG="$pictures/program-walk.log"
 StartProgram
-Probe window 30000 >/dev/null || Fail "the window did not appear the second time"
+Probe window "$START_MS" >/dev/null || Fail "the window did not appear the second time"
 WaitForFrames
 HoldKey s 3.2
 JudgeFrame outside walk "${START_STATE[@]}" $(FitRange -1)

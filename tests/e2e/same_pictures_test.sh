@@ -24,7 +24,7 @@ Shoot()
     local file="$1" key="$2"
     shift 2
     StartProgram "$@"
-    Probe window 30000 >/dev/null || Fail "the window did not appear ($*)"
+    Probe window "$START_MS" >/dev/null || Fail "the window did not appear ($*)"
     [[ -z "$key" ]] || HoldUntilChanged "$key"
     SettledScreenshot "$file"
     SendKeys Escape

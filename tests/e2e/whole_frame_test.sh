@@ -23,10 +23,10 @@ PROGRAM_LOG="$pictures/program.log"
 # (Wine's start takes the program's Windows path: the Unix root is drive Z.)
 env WINEDEBUG=fps "$WINE_RUN" start /min /wait "Z:${PROGRAM//\//\\}" </dev/null >/dev/null 2>"$PROGRAM_LOG" &
 PROGRAM_PID=$!
-answer="$(Probe window 30000)" || Fail "the window did not appear"
+answer="$(Probe window "$START_MS")" || Fail "the window did not appear"
 Check "minimised at the start" 1 "$(ProbeValue iconic "$answer")"
 Check "restored" 0 "$(ProbeValue iconic "$(Probe restore)")"
-answer="$(Probe window 10000)"
+answer="$(Probe window "$START_MS")"
 CheckClientFillsScreen "$answer"
 
 JudgeFrame start compare "${START_STATE[@]}"
@@ -60,7 +60,7 @@ PROGRAM_LOG="$pictures/program-1024x768.log"
     OWN_DISPLAY_PID="$VIRTUAL_DISPLAY_PID"
     trap Cleanup EXIT
     StartProgram
-    answer="$(Probe window 30000)" || Fail "the window did not appear on the 1024x768 screen"
+    answer="$(Probe window "$START_MS")" || Fail "the window did not appear on the 1024x768 screen"
     Check "client size on the 1024x768 screen" "1024,768" "$(ProbeValue client "$answer")"
     JudgeFrame start-1024x768 compare "${START_STATE[@]}"
     SendKeys Escape

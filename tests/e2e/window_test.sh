@@ -4,7 +4,7 @@
 source "$(dirname "$0")/lib.sh"
 
 StartProgram
-answer="$(Probe window 30000)" || Fail "the window did not appear: $answer"
+answer="$(Probe window "$START_MS")" || Fail "the window did not appear: $answer"
 desktop="$(ProbeValue desktop "$answer")"
 Check "title" "$TITLE" "$(ProbeValue title "$answer")"
 Check "class" "Trelvik_D3D11" "$(ProbeValue class "$answer")"
@@ -26,7 +26,7 @@ WaitForExit
 Check "exit code after Escape" 0 "$EXIT_CODE"
 
 StartProgram
-Probe window 30000 >/dev/null || Fail "the window did not appear the second time"
+Probe window "$START_MS" >/dev/null || Fail "the window did not appear the second time"
 SendKeys alt+F4
 WaitForExit
 Check "exit code after Alt+F4" 0 "$EXIT_CODE"
