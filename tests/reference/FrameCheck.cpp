@@ -9,7 +9,8 @@
 //       the frame after walking forward (W; S for negative times) along YAW
 //
 // With either-way the times from -TO_MS to -FROM_MS are searched too, so that
-// the fit tells a turn or walk from its opposite.
+// the fit tells a turn or walk from its opposite. A turn is searched over one
+// full turn at most (half of one either way), as its headings repeat.
 // BITMAPS is the folder of ceiling.bmp, floor.bmp and wall.bmp. A held key
 // counts in whole frames, so the turn and the walk search the states reached
 // by every time in the range for the one that fits the screenshot best, and
@@ -19,6 +20,7 @@
 // REFERENCE_PICTURE names a file that receives the reference frame (PPM).
 #include "ReferenceFrame.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -33,6 +35,7 @@ using reference::Textures;
 
 // A quarter turn and one cell (2 units) per second.
 constexpr double TURN_PER_MS = 3.14159265358979323846 / 2000.0;
+constexpr double HALF_TURN_MS = 2000.0;
 constexpr double WALK_PER_MS = 0.002;
 
 // A pixel is off when one of its channels differs by more than OFF_LEVELS.
@@ -181,7 +184,15 @@ int main(int argc, char** argv)
             return CameraState{start.yaw, start.x - std::sin(start.yaw) * distance,
                                start.z + std::cos(start.yaw) * distance};
         };
-        const double ms = FitTime(shot, textures, std::atof(argv[7]), std::atof(argv[8]), eitherWay, stateAt);
+        const double fromMs = std::atof(argv[7]);
+        double toMs = std::atof(argv[8]);
+        if (turn) {
+            // A heading looks the same a full turn on, so one picture tells a
+            // turn only within a full turn: the search spans no more than that,
+            // lest it take a turn the other way round for the one made.
+            toMs = std::max(fromMs, std::min(toMs, eitherWay ? HALF_TURN_MS : fromMs + 2 * HALF_TURN_MS));
+        }
+        const double ms = FitTime(shot, textures, fromMs, toMs, eitherWay, stateAt);
         state = stateAt(ms);
         std::printf("fitted=%s for %.2f ms\n", turn ? "turn" : "walk", ms);
     } else if (command != "compare") {
