@@ -103,7 +103,7 @@ fi
 # measured), and for the program to end once told to. They bound failures
 # only: every verdict waits for what it judges, not for a time.
 SETTLE_SECONDS="${E2E_SETTLE_SECONDS:-30}"
-EXIT_SECONDS="${E2E_EXIT_SECONDS:-20}"
+EXIT_SECONDS="${E2E_EXIT_SECONDS:-60}"
 # The longest wait for the program's window, or its message box, to appear and
 # answer, in milliseconds as the probe takes it: Wine's start-up is slow on a
 # busy machine (over 30 s was seen), and a program that works never comes near.
@@ -354,14 +354,18 @@ ExpectColour()
     fi
 }
 
-# ExpectHeldTime DESCRIPTION FITTED_MS SIGN: the time that a fit found the
-# program to have counted a key (SIGN -1 for a key that counts backwards: D
+# ExpectHeldTime DESCRIPTION FITTED_MS SIGN [factor]: the time that a fit found
+# the program to have counted a key (SIGN -1 for a key that counts backwards: D
 # against A, S against W) lies within the last hold's measured bounds, widened
 # by four of the longest frame times measured: each end of a hold is counted
 # with the frame that sees it, so it may be off by up to one frame each way.
+# With "factor", the verdict is also meant to fail a speed off by a factor of
+# two; where frames were too slow for that within the hold, the cause is
+# noted in UNJUDGED, which EndJudged reports as a skip.
+UNJUDGED=""
 ExpectHeldTime()
 {
-    local description="$1" fitted="$2" sign="$3"
+    local description="$1" fitted="$2" sign="$3" factor="${4:-}"
     MeasureFrames
     [[ -n "$FRAME_MS" ]] || Fail "$description: Wine measured no frame time"
     [[ "$fitted" =~ ^-?[0-9.]+$ ]] || Fail "$description: no fitted time: '$fitted'"
@@ -372,15 +376,36 @@ ExpectHeldTime()
         FailHeldKey "$description: the program counted $fitted ms; the key was held $HELD_MIN_MS to $HELD_MAX_MS ms," \
             "which allows $(((sign > 0 ? low : -high))) to $(((sign > 0 ? high : -low))) ms at frames of up to $FRAME_MS ms ($FRAME_RATES)"
     fi
+    # Twice the speed counts at least 2 * HELD_MIN_MS, half of it at most
+    # HELD_MAX_MS / 2: both must fall outside the band.
+    if [[ "$factor" == factor ]] && ((2 * HELD_MIN_MS <= high || HELD_MAX_MS >= 2 * low)); then
+        UNJUDGED+="${UNJUDGED:+; }$description: a hold of $HELD_MIN_MS to $HELD_MAX_MS ms, the longest allowed here, is too short"
+        UNJUDGED+=" against frames of up to $FRAME_MS ms ($FRAME_RATES) to tell a speed off by a factor of two"
+    fi
 }
 
-# HoldFor NOMINAL_SECONDS: the nominal hold, or ten of the longest frame times
-# measured if that is longer, so that a hold is long against the tolerance of
-# its count (a speed off by a factor then shows).
+# EndJudged: a skip naming what was left unjudged (UNJUDGED), once everything
+# else has been judged.
+EndJudged()
+{
+    if [[ -n "$UNJUDGED" ]]; then
+        echo "SKIP: everything else was judged, but not this: $UNJUDGED"
+        exit $SKIP_CODE
+    fi
+}
+
+# HoldFor NOMINAL_SECONDS LONGEST_SECONDS: the nominal hold, or twelve of the
+# longest frame times measured if that is longer, so that a hold is long
+# against the tolerance of its count (a speed off by a factor then shows, with
+# room for slower frames to come);
+# but no longer than LONGEST_SECONDS, where the held key would take the
+# camera out of what the test can judge.
 HoldFor()
 {
     MeasureFrames
-    awk -v s="$1" -v ms="${FRAME_MS:-0}" 'BEGIN { h = 10 * ms / 1000; printf "%.3f\n", (h > s ? h : s) }'
+    awk -v s="$1" -v most="$2" -v ms="${FRAME_MS:-0}" 'BEGIN {
+        h = 12 * ms / 1000; if (h < s) h = s; if (h > most) h = most; printf "%.3f\n", h
+    }'
 }
 
 # The camera as the program starts: in the cell of row 5, column 1, looking

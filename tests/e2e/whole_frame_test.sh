@@ -8,7 +8,10 @@
 #     frames, so the state is searched for over a range that leaves out the
 #     start (where a key that did nothing would fit), and the time it took is
 #     then held against how long the key was held;
-#   - the start view at a screen of another shape, 1024x768.
+#   - the start view at a screen of another shape, 1024x768;
+#   - where frames are too slow to tell a speed off by a factor within holds
+#     that keep the camera where it can be judged, the rest is judged and
+#     that is reported as a skip.
 #   usage: whole_frame_test.sh PROGRAM PROBE WINE_RUN FRAME_CHECK BITMAPS
 source "$(dirname "$0")/lib.sh"
 FRAME_CHECK="$4"
@@ -33,17 +36,19 @@ JudgeFrame start compare "${START_STATE[@]}"
 
 # About 1.2 units along row 5, from the start, whose heading is known exactly
 # (a walk fitted along a fitted heading would carry that heading's error with
-# it; and where frames are slow, the longer holds keep the eye in the open
-# corridor, towards the far wall 11 units away).
-HoldKey w "$(HoldFor 0.6)"
+# it). Where frames are slow the hold is longer, up to 4 s: 8 units, which
+# even with a frame of a second counted on top keeps the eye in the open
+# corridor, short of the far wall 11 units away.
+HoldKey w "$(HoldFor 0.6 4)"
 JudgeFrame walked walk "${START_STATE[@]}" $(FitRange 1)
-ExpectHeldTime "W walked forward" "$FITTED_MS" 1
+ExpectHeldTime "W walked forward" "$FITTED_MS" 1 factor
 
 # Then about 40 degrees to the left, towards the walls of row 4 (or further,
-# where frames are slow and the hold is longer).
-HoldKey a "$(HoldFor 0.45)"
+# where frames are slow: up to 1.9 s, under half a turn, so that a turn at
+# twice the speed stays under a full one, whose heading would look the same).
+HoldKey a "$(HoldFor 0.45 1.9)"
 JudgeFrame turned turn "${STATE[@]}" $(FitRange 1)
-ExpectHeldTime "A turned left" "$FITTED_MS" 1
+ExpectHeldTime "A turned left" "$FITTED_MS" 1 factor
 
 SendKeys Escape
 WaitForExit
@@ -68,3 +73,4 @@ PROGRAM_LOG="$pictures/program-1024x768.log"
     Check "exit code after Escape" 0 "$EXIT_CODE"
     CheckBackEnd
 )
+EndJudged
