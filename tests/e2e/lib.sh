@@ -293,6 +293,13 @@ Screenshot()
     [[ -s "$1" ]] || Fail "import wrote no screenshot into $1"
 }
 
+# SettleSeconds: how long a picture may take to settle, or to change: 40 of
+# the longest frame times measured, and SETTLE_SECONDS at the least.
+SettleSeconds()
+{
+    echo $((SETTLE_SECONDS > 40 * FRAME_MS / 1000 ? SETTLE_SECONDS : 40 * FRAME_MS / 1000))
+}
+
 # SettledScreenshot FILE: a screenshot of a picture that has stopped changing:
 # taken again, two frame times and more apart, until two in a row are the same
 # pixel for pixel, so that no frame still to come after a key was let go (or
@@ -302,7 +309,8 @@ SettledScreenshot()
 {
     local file="$1" before="$1.before.ppm" after="$1.after.ppm"
     WaitForFrames
-    local allowed=$((SETTLE_SECONDS > 40 * FRAME_MS / 1000 ? SETTLE_SECONDS : 40 * FRAME_MS / 1000))
+    local allowed
+    allowed="$(SettleSeconds)"
     local deadline=$((SECONDS + allowed))
     timeout "$SCREENSHOT_SECONDS" import -window root "ppm:$before" || Fail "import could not take a screenshot"
     while :; do

@@ -42,7 +42,8 @@ HoldUntilChanged()
     # Taken as the shots below are: import writes 16-bit PPM, convert from PNG
     # 8-bit, and such a pair would always differ.
     timeout "$SCREENSHOT_SECONDS" import -window root "ppm:$before" || Fail "import could not take a screenshot"
-    local allowed=$((SETTLE_SECONDS > 40 * FRAME_MS / 1000 ? SETTLE_SECONDS : 40 * FRAME_MS / 1000))
+    local allowed
+    allowed="$(SettleSeconds)"
     local deadline=$((SECONDS + allowed)) changed=0
     local window
     window="$(ProgramXWindow)" || Fail "no visible window to hold $key in"
