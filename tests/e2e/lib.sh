@@ -387,7 +387,7 @@ ExpectHeldTime()
     # Twice the speed counts at least 2 * HELD_MIN_MS, half of it at most
     # HELD_MAX_MS / 2: both must fall outside the band.
     if [[ "$factor" == factor ]] && ((2 * HELD_MIN_MS <= high || HELD_MAX_MS >= 2 * low)); then
-        UNJUDGED+="${UNJUDGED:+; }$description: a hold of $HELD_MIN_MS to $HELD_MAX_MS ms, the longest allowed here, is too short"
+        UNJUDGED+="${UNJUDGED:+; }$description: a hold of $HELD_MIN_MS to $HELD_MAX_MS ms is too short"
         UNJUDGED+=" against frames of up to $FRAME_MS ms ($FRAME_RATES) to tell a speed off by a factor of two"
     fi
 }
@@ -402,17 +402,18 @@ EndJudged()
     fi
 }
 
-# HoldFor NOMINAL_SECONDS LONGEST_SECONDS: the nominal hold, or twelve of the
+# HoldFor NOMINAL_SECONDS LONGEST_SECONDS: the nominal hold, or sixteen of the
 # longest frame times measured if that is longer, so that a hold is long
-# against the tolerance of its count (a speed off by a factor then shows, with
-# room for slower frames to come);
+# against the tolerance of its count (a speed off by a factor then shows, even
+# where the frames come half as fast by the time the count is judged: the
+# reference's own work slows them, emulated);
 # but no longer than LONGEST_SECONDS, where the held key would take the
 # camera out of what the test can judge.
 HoldFor()
 {
     MeasureFrames
     awk -v s="$1" -v most="$2" -v ms="${FRAME_MS:-0}" 'BEGIN {
-        h = 12 * ms / 1000; if (h < s) h = s; if (h > most) h = most; printf "%.3f\n", h
+        h = 16 * ms / 1000; if (h < s) h = s; if (h > most) h = most; printf "%.3f\n", h
     }'
 }
 
