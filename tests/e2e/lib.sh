@@ -281,8 +281,10 @@ UsePictures()
         pictures="$1"
         mkdir -p "$pictures"
     else
+        # Kept where the test failed, for a look at what it judged.
         pictures="$(mktemp -d)"
-        trap 'Cleanup; rm -rf "$pictures"' EXIT
+        trap 'status=$?; Cleanup
+            if [[ $status -eq 1 ]]; then echo "the pictures are kept in $pictures" >&2; else rm -rf "$pictures"; fi' EXIT
     fi
 }
 
