@@ -49,6 +49,16 @@ constexpr int OFF_LEVELS = 8;
 constexpr double MEAN_LIMIT = 0.2;
 constexpr double OFF_SHARE_LIMIT = 0.001;
 
+// A rasteriser places vertices on a grid of 1/256 pixel (Direct3D 11's eight
+// bits of sub-pixel precision), so an edge that passes closer than that to a
+// pixel centre may cover the pixel on one rasteriser and not on another. One
+// such edge, a wall's corner down the screen, is at 320x180 alone above
+// OFF_SHARE_LIMIT. So a pixel is off only where it also differs from each of
+// the frames sampled TIE_SHIFT from the centres, across and down, either way:
+// enough to cover the snapping, and under a hundredth of the whole pixel by
+// which a moved picture is off.
+constexpr double TIE_SHIFT = 1.0 / 128;
+
 bool ReadPpm(const std::string& path, Image& image)
 {
     FILE* file = std::fopen(path.c_str(), "rb");
@@ -82,24 +92,39 @@ struct Difference {
     double offShare;  // share of pixels with a channel more than OFF_LEVELS off
 };
 
+// Whether a pixel is more than OFF_LEVELS off in a channel.
+bool Off(const uint8_t* expected, const uint8_t* actual)
+{
+    for (int channel = 0; channel < 3; ++channel) {
+        if (std::abs(expected[channel] - actual[channel]) > OFF_LEVELS) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // Compares the reference with the screenshot's pixels at the same places: the
-// reference may be a sampled one (every step-th pixel).
-Difference Compare(const Image& shot, const Image& frame, int step)
+// reference may be a sampled one (every step-th pixel). A pixel off the
+// reference that matches one of the near frames (full ones, of step 1) is not
+// counted off.
+Difference Compare(const Image& shot, const Image& frame, int step, const std::vector<Image>& nearFrames = {})
 {
     double total = 0;
     size_t off = 0;
     for (int row = 0; row < frame.height; ++row) {
         for (int column = 0; column < frame.width; ++column) {
-            const uint8_t* expected = &frame.rgb[(static_cast<size_t>(row) * frame.width + column) * 3];
+            const size_t at = (static_cast<size_t>(row) * frame.width + column) * 3;
+            const uint8_t* expected = &frame.rgb[at];
             const uint8_t* actual =
                 &shot.rgb[(static_cast<size_t>(row) * step * shot.width + static_cast<size_t>(column) * step) * 3];
-            int largest = 0;
             for (int channel = 0; channel < 3; ++channel) {
-                const int difference = std::abs(expected[channel] - actual[channel]);
-                total += difference;
-                largest = difference > largest ? difference : largest;
+                total += std::abs(expected[channel] - actual[channel]);
             }
-            off += largest > OFF_LEVELS ? 1 : 0;
+            if (Off(expected, actual) &&
+                std::all_of(nearFrames.begin(), nearFrames.end(),
+                            [&](const Image& near) { return Off(&near.rgb[at], actual); })) {
+                ++off;
+            }
         }
     }
     const double pixels = static_cast<double>(frame.width) * frame.height;
@@ -203,7 +228,12 @@ int main(int argc, char** argv)
     if (const char* picture = std::getenv("REFERENCE_PICTURE")) {
         WritePpm(picture, frame);
     }
-    const Difference difference = Compare(shot, frame, 1);
+    std::vector<Image> nearFrames;
+    for (const reference::Shift shift : {reference::Shift{-TIE_SHIFT, 0}, reference::Shift{TIE_SHIFT, 0},
+                                         reference::Shift{0, -TIE_SHIFT}, reference::Shift{0, TIE_SHIFT}}) {
+        nearFrames.push_back(reference::RenderFrame(shot.width, shot.height, state, textures, 1, shift));
+    }
+    const Difference difference = Compare(shot, frame, 1, nearFrames);
     const bool matches = difference.mean <= MEAN_LIMIT && difference.offShare <= OFF_SHARE_LIMIT;
     std::printf("state=%.6f %.6f %.6f\n", state.yaw, state.x, state.z);
     std::printf("size=%dx%d mean=%.3f off=%.4f%% (limits %.2f and %.2f%%, off meaning above %d levels) %s\n",

@@ -96,8 +96,8 @@ std::vector<ClipVertex> ClipPolygon(const std::vector<ClipVertex>& polygon, Dist
 
 class Frame {
 public:
-    Frame(int width, int height, const CameraState& camera, const Textures& textures, int step)
-        : width_(width), height_(height), step_(step), camera_(camera), textures_(textures),
+    Frame(int width, int height, const CameraState& camera, const Textures& textures, int step, Shift shift)
+        : width_(width), height_(height), step_(step), shift_(shift), camera_(camera), textures_(textures),
           columns_(width / step), rows_(height / step),
           colour_(static_cast<size_t>(columns_) * rows_ * 3, 0.0),
           depth_(static_cast<size_t>(columns_) * rows_, 1.0)
@@ -224,7 +224,7 @@ private:
         return (b.x - a.x) * (y - a.y) - (b.y - a.y) * (x - a.x);
     }
 
-    // Fills a clockwise triangle at the pixel centres it covers, with
+    // Fills a clockwise triangle at the pixel centres (shifted by shift_) it covers, with
     // perspective-correct texture coordinates and light, and the depth test
     // "less".
     void Fill(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c, const Texture& texture)
@@ -237,14 +237,16 @@ private:
         const double right = std::max({a.x, b.x, c.x});
         const double top = std::min({a.y, b.y, c.y});
         const double bottom = std::max({a.y, b.y, c.y});
-        const int firstColumn = std::max(0, static_cast<int>(std::ceil((left - 0.5) / step_)));
-        const int lastColumn = std::min(columns_ - 1, static_cast<int>(std::floor((right - 0.5) / step_)));
-        const int firstRow = std::max(0, static_cast<int>(std::ceil((top - 0.5) / step_)));
-        const int lastRow = std::min(rows_ - 1, static_cast<int>(std::floor((bottom - 0.5) / step_)));
+        const double centreX = 0.5 + shift_.x;
+        const double centreY = 0.5 + shift_.y;
+        const int firstColumn = std::max(0, static_cast<int>(std::ceil((left - centreX) / step_)));
+        const int lastColumn = std::min(columns_ - 1, static_cast<int>(std::floor((right - centreX) / step_)));
+        const int firstRow = std::max(0, static_cast<int>(std::ceil((top - centreY) / step_)));
+        const int lastRow = std::min(rows_ - 1, static_cast<int>(std::floor((bottom - centreY) / step_)));
         for (int row = firstRow; row <= lastRow; ++row) {
-            const double y = row * step_ + 0.5;
+            const double y = row * step_ + centreY;
             for (int column = firstColumn; column <= lastColumn; ++column) {
-                const double x = column * step_ + 0.5;
+                const double x = column * step_ + centreX;
                 const double wa = Edge(b, c, x, y) / area;
                 const double wb = Edge(c, a, x, y) / area;
                 const double wc = Edge(a, b, x, y) / area;
@@ -297,6 +299,7 @@ private:
     }
 
     int width_, height_, step_;
+    Shift shift_;
     CameraState camera_;
     const Textures& textures_;
     int columns_, rows_;
@@ -355,9 +358,10 @@ Textures LoadTextures(const std::string& folder)
             LoadBitmapFile(folder + "/wall.bmp")};
 }
 
-Image RenderFrame(int width, int height, const CameraState& camera, const Textures& textures, int step)
+Image RenderFrame(int width, int height, const CameraState& camera, const Textures& textures, int step,
+                  Shift shift)
 {
-    Frame frame(width, height, camera, textures, step);
+    Frame frame(width, height, camera, textures, step, shift);
     frame.DrawLevel();
     return frame.Result();
 }

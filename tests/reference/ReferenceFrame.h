@@ -44,7 +44,13 @@ struct Image {
 // Renders the frame of a width by height client area, as the swap chain's
 // 8-bit unsigned-normalised back buffer holds it. With a step above 1 only every
 // step-th pixel of every step-th row is computed (the image is then width/step
-// by height/step): the same pixels, for a quick look during a search.
-Image RenderFrame(int width, int height, const CameraState& camera, const Textures& textures, int step = 1);
+// by height/step): the same pixels, for a quick look during a search. A shift
+// samples every pixel that far from its centre (in pixels, right and down).
+struct Shift {
+    double x = 0;
+    double y = 0;
+};
+Image RenderFrame(int width, int height, const CameraState& camera, const Textures& textures, int step = 1,
+                  Shift shift = {});
 
 }  // namespace reference
