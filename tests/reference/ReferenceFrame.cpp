@@ -224,9 +224,9 @@ private:
         return (b.x - a.x) * (y - a.y) - (b.y - a.y) * (x - a.x);
     }
 
-    // Fills a clockwise triangle at the pixel centres (shifted by shift_) it covers, with
-    // perspective-correct texture coordinates and light, and the depth test
-    // "less".
+    // Fills a clockwise triangle at the pixel centres it covers (each moved by
+    // shift_), with perspective-correct texture coordinates and light, and the
+    // depth test "less".
     void Fill(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c, const Texture& texture)
     {
         const double area = Edge(a, b, c.x, c.y);
