@@ -146,6 +146,13 @@ void ReleaseRenderer()
     ReleaseIfCreated(renderTargetView);
     // The back buffer goes with its view, before the swap chain that owns it.
     ReleaseIfCreated(backBuffer);
+    // Alt+Enter may have put the swap chain in full-screen mode, and DXGI may
+    // not release it there: "Before releasing a swap chain, first switch to
+    // windowed mode (using IDXGISwapChain::SetFullscreenState( FALSE, NULL ))"
+    // (DXGI overview, "Destroying a Swap Chain"). A windowed one is left as it is.
+    if (swapChain != nullptr) {
+        swapChain->SetFullscreenState(FALSE, nullptr);
+    }
     ReleaseIfCreated(swapChain);
     ReleaseIfCreated(deviceContext);
     ReleaseIfCreated(device);

@@ -41,11 +41,12 @@ TEST_F(DeviceFailureTest, EachExaminedStepShowsItsTextEndsTheSetUpAndReleasesWha
     cases[0].script.createDeviceResult = E_FAIL;
     cases[1] = {"no back buffer", {}, DXGI_ERROR_INVALID_CALL,
                 "Nie udalo sie wywolac metody IDXGISwapChain::GetBuffer!", "GetBuffer",
-                {"Release SwapChain", "Release Context", "Release Device"}};
+                {"SetFullscreenState(FALSE, null)", "Release SwapChain", "Release Context", "Release Device"}};
     cases[1].script.getBufferResult = DXGI_ERROR_INVALID_CALL;
     cases[2] = {"no render-target view", {}, E_INVALIDARG,
                 "Nie udalo sie wywolac metody ID3D11Device::CreateRenderTargetView!", "CreateRenderTargetView",
-                {"Release BackBuffer", "Release SwapChain", "Release Context", "Release Device"}};
+                {"Release BackBuffer", "SetFullscreenState(FALSE, null)", "Release SwapChain", "Release Context",
+                 "Release Device"}};
     cases[2].script.createRenderTargetViewResult = E_INVALIDARG;
 
     for (const FailureCase& failure : cases) {

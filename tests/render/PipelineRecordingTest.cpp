@@ -188,6 +188,8 @@ TEST_F(PipelineRecordingTest, ReleaseDropsEveryObjectOnceInItsOrder)
         "Release RasterizerState1",    "Release Texture2D1",      "Release DepthStencilView1",
         "Release Buffer1",             "Release InputLayout1",    "Release VertexShader1",
         "Release PixelShader1",        "Release RenderTargetView1", "Release BackBuffer",
+        // Out of full-screen mode (Alt+Enter) first: DXGI may not release it there.
+        "SetFullscreenState(FALSE, null)",
         "Release SwapChain",           "Release Context",         "Release Device",
     };
     EXPECT_EQ(recording.calls, expected);

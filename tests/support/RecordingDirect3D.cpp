@@ -405,6 +405,12 @@ HRESULT STDMETHODCALLTYPE GetBuffer(IDXGISwapChain*, UINT index, REFIID interfac
     return S_OK;
 }
 
+HRESULT STDMETHODCALLTYPE SetFullscreenState(IDXGISwapChain*, BOOL fullscreen, IDXGIOutput* target)
+{
+    Log(std::string("SetFullscreenState(") + (fullscreen ? "TRUE" : "FALSE") + ", " + NameOf(target) + ")");
+    return S_OK;
+}
+
 HRESULT STDMETHODCALLTYPE Present(IDXGISwapChain*, UINT syncInterval, UINT flags)
 {
     CheckGuard();
@@ -453,6 +459,7 @@ void BuildVtables()
     SetUnknownMethods(swapChainVtbl);
     swapChainVtbl.GetBuffer = GetBuffer;
     swapChainVtbl.Present = Present;
+    swapChainVtbl.SetFullscreenState = SetFullscreenState;
 }
 
 }  // namespace

@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Alt+Enter, then Escape: DXGI's own Alt+Enter puts the swap chain in
+# full-screen mode, and the program must leave that mode before it releases
+# the swap chain. The window takes wined3d's full-screen styles, the picture
+# is still the start view, Escape ends the program with 0, and Wine's log
+# holds no error.
+#   usage: alt_enter_test.sh PROGRAM PROBE WINE_RUN FRAME_CHECK BITMAPS
+source "$(dirname "$0")/lib.sh"
+FRAME_CHECK="$4"
+BITMAPS="$5"
+
+UsePictures "${ALT_ENTER_PICTURES:-}"
+PROGRAM_LOG="$pictures/program.log"
+# warn+dxgi adds DXGI's warnings to the errors that Wine always writes.
+StartProgram WINEDEBUG=fps,warn+dxgi
+answer="$(Probe window "$START_MS")" || Fail "the window did not appear"
+Check "extended style before Alt+Enter" "0x00000000" "$(ProbeValue exstyle "$answer")"
+JudgeFrame start compare "${START_STATE[@]}"
+
+# Full screen, as wined3d makes a window: WS_SYSMENU added to the style,
+# WS_EX_TOPMOST to the extended style. Waited for, as long as a picture may
+# take to settle.
+SendKeys alt+Return
+deadline=$((SECONDS + $(SettleSeconds)))
+while answer="$(Probe window "$START_MS")"; [[ "$(ProbeValue exstyle "$answer")" != 0x00000008 ]]; do
+    ((SECONDS < deadline)) || Fail "Alt+Enter did not make the window full screen: $(tr '\n' ' ' <<<"$answer")"
+    sleep 0.1
+done
+Check "style in full-screen mode (WS_POPUP | WS_VISIBLE | WS_CLIPSIBLINGS | WS_SYSMENU)" "0x94080000" \
+    "$(ProbeValue style "$answer")"
+CheckClientFillsScreen "$answer"
+JudgeFrame full-screen compare "${START_STATE[@]}"
+
+SendKeys Escape
+WaitForExit
+Check "exit code after Alt+Enter and Escape" 0 "$EXIT_CODE"
+CheckBackEnd
+
+# Wine's errors, but for its diagnostic notes ("err:winediag:") and one line of
+# wined3d's OpenGL back end, which comes in most runs, Alt+Enter or not, as the
+# window is destroyed: its command thread takes the window of a swap chain
+# already freed (the "window" it names is a heap address).
+errors="$(grep -a -E ':(err|warn):' "$PROGRAM_LOG" | grep -a -v -E ':err:winediag:|:err:d3d:wined3d_context_gl_update_window Failed to get a device context for window' || true)"
+[[ -z "$errors" ]] || Fail "Wine's log holds errors or DXGI warnings: $(head -n5 <<<"$errors" | tr '\n' ' ')"
+echo "ok: no error in Wine's log"
