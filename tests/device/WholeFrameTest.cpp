@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ostream>
 #include <string>
 
 #ifndef REFERENCE_BITMAPS
@@ -172,7 +173,13 @@ constexpr float START_YAW = static_cast<float>(-3.14159265358979323846 / 2.0);
 // The start; the dead end of the corridor of row 1, its end wall 3.5 ahead;
 // the corner of the open cell at row 1, column 1, seen from 2.8 away; outside
 // the maze, looking at its south-west corner; and the eye inside a wall cube
-// of the outer wall, twice (the cube's own faces turn their backs on the eye).
+// of the outer wall, twice (the cube's own faces turn their backs on the eye),
+// and once more 0.066 from the cube's side, nearer than the near plane: there
+// the far edge of the next cube's face passes a 1000th of a pixel left of
+// the centres of column 220 at 320x180. A rasteriser snaps it to 1/256 pixel,
+// onto the centres, where the top-left rule leaves them uncovered (black),
+// while the reference, unsnapped, covers them: a tie, which FrameCheck's
+// judgement must allow for in the mean as well as in the share off.
 const State STATES[] = {
     {"start", START_YAW, 2.0f, -10.0f},
     {"corridor_end", START_YAW, 1.5f, -2.0f},
@@ -180,12 +187,18 @@ const State STATES[] = {
     {"outside", static_cast<float>(-3.14159265358979323846 / 4.0), -4.0f, -16.0f},
     {"inside_wall_a", 0.629f, -0.76f, -8.1f},
     {"inside_wall_b", 0.9f, -0.21f, -9.86f},
+    {"inside_wall_tie", 0.511853f, 1.065623f, 0.574658f},
 };
 
 struct Size {
     int width;
     int height;
 };
+
+void PrintTo(const Size& size, std::ostream* out)
+{
+    *out << size.width << "x" << size.height;
+}
 
 class WholeFrameOnDevice : public ::testing::TestWithParam<Size> {
 protected:
@@ -266,7 +279,7 @@ TEST_P(WholeFrameOnDevice, EveryStateMatchesTheReference)
         const reference::CameraState camera = {state.yaw, state.x, state.z};
         const reference::Judgement judgement = reference::JudgeWholeFrame(picture, camera, textures);
         const std::string description = reference::Describe(picture, judgement);
-        std::printf("%dx%d %-14s yaw=%.6f x=%.6f z=%.6f: mean %.5f levels, %.4f%% off; %s\n", size.width,
+        std::printf("%dx%d %-15s yaw=%.6f x=%.6f z=%.6f: mean %.5f levels, %.4f%% off; %s\n", size.width,
                     size.height, state.name, camera.yaw, camera.x, camera.z, judgement.difference.mean,
                     judgement.difference.offShare * 100, description.c_str());
         std::fflush(stdout);

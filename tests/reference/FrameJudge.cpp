@@ -16,6 +16,16 @@ bool Off(const uint8_t* expected, const uint8_t* actual)
     return false;
 }
 
+namespace {
+
+// The levels by which a pixel differs, summed over its channels.
+int Levels(const uint8_t* expected, const uint8_t* actual)
+{
+    return std::abs(expected[0] - actual[0]) + std::abs(expected[1] - actual[1]) + std::abs(expected[2] - actual[2]);
+}
+
+}  // namespace
+
 Difference Compare(const Image& picture, const Image& frame, int step, const std::vector<Image>& nearFrames)
 {
     double total = 0;
@@ -26,9 +36,11 @@ Difference Compare(const Image& picture, const Image& frame, int step, const std
             const uint8_t* expected = &frame.rgb[at];
             const uint8_t* actual = &picture.rgb[(static_cast<size_t>(row) * step * picture.width +
                                                   static_cast<size_t>(column) * step) * 3];
-            for (int channel = 0; channel < 3; ++channel) {
-                total += std::abs(expected[channel] - actual[channel]);
+            int levels = Levels(expected, actual);
+            for (const Image& near : nearFrames) {
+                levels = std::min(levels, Levels(&near.rgb[at], actual));
             }
+            total += levels;
             if (Off(expected, actual) &&
                 std::all_of(nearFrames.begin(), nearFrames.end(),
                             [&](const Image& near) { return Off(&near.rgb[at], actual); })) {
@@ -45,9 +57,9 @@ Judgement JudgeWholeFrame(const Image& picture, const CameraState& state, const 
     Judgement judgement;
     judgement.frame = RenderFrame(picture.width, picture.height, state, textures);
     judgement.difference = Compare(picture, judgement.frame, 1);
-    // The near frames can only take pixels off the count: where none is off,
-    // they are not drawn.
-    if (judgement.difference.offShare > 0) {
+    // The near frames can only lower the figures: where the frame alone
+    // passes with no pixel off, they are not drawn.
+    if (judgement.difference.offShare > 0 || judgement.difference.mean > MEAN_LIMIT) {
         std::vector<Image> nearFrames;
         for (const Shift shift : {Shift{-TIE_SHIFT, 0}, Shift{TIE_SHIFT, 0}, Shift{0, -TIE_SHIFT}, Shift{0, TIE_SHIFT}}) {
             nearFrames.push_back(RenderFrame(picture.width, picture.height, state, textures, 1, shift));

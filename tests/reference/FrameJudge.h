@@ -42,7 +42,10 @@ bool Off(const uint8_t* expected, const uint8_t* actual);
 // Compares the reference with the picture's pixels at the same places: the
 // reference may be a sampled one (every step-th pixel). A pixel off the
 // reference that matches one of the near frames (full ones, of step 1) is not
-// counted off.
+// counted off, and each pixel adds to the mean only what it differs from the
+// nearest of them: a tie along a whole column of a 320x180 picture (180
+// pixels that an edge within a 500th of a pixel of their centres leaves on
+// the other side, by some 90 levels each) would alone raise the mean to 0.3.
 Difference Compare(const Image& picture, const Image& frame, int step, const std::vector<Image>& nearFrames = {});
 
 struct Judgement {
