@@ -58,8 +58,8 @@ TEST_F(WindowProcedureTest, KeyMessagesSetAndClearTheTableByVirtualKeyCode)
     const std::vector<KeyCase> cases = {
         {WM_KEYDOWN, 'W', 1},      {WM_KEYDOWN, 'W', 1},  // a held key repeats its key-down
         {WM_KEYUP, 'W', 0},        {WM_KEYDOWN, 'A', 1},     {WM_KEYDOWN, VK_LEFT, 1},
-        {WM_KEYDOWN, VK_SHIFT, 1}, {WM_KEYUP, VK_SHIFT, 0},  {WM_KEYDOWN, 0xFE, 1},
-        {WM_KEYUP, 0xFE, 0},       {WM_KEYDOWN, 0xFF, 1},
+        {WM_KEYUP, 'A', 0},        {WM_KEYDOWN, VK_SHIFT, 1}, {WM_KEYUP, VK_SHIFT, 0},
+        {WM_KEYDOWN, 0xFE, 1},     {WM_KEYUP, 0xFE, 0},       {WM_KEYDOWN, 0xFF, 1},
     };
     for (const KeyCase& keyCase : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << keyCase.message << " " << keyCase.key);

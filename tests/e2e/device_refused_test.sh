@@ -3,7 +3,9 @@
 # window; once dismissed the window opens, takes keys, and Escape ends it with 0.
 source "$(dirname "$0")/lib.sh"
 
-StartProgram WINE_D3D_CONFIG=renderer=no3d
+# Wine's key channel writes, among others, a line for each key-down that the
+# program's loop translates (TranslateMessage: "Translating key VK_X (0058)").
+StartProgram WINE_D3D_CONFIG=renderer=no3d WINEDEBUG=+key
 answer="$(Probe boxes "$START_MS")" || Fail "no message box appeared"
 Check "boxes" 1 "$(ProbeValue boxes "$answer")"
 Check "box text" "Nie udalo sie wywolac funkcji D3D11CreateDeviceAndSwapChain!" "$(ProbeValue text "$answer")"
@@ -16,7 +18,25 @@ Check "boxes after dismissing" 0 "$(ProbeValue boxes "$(Probe count-boxes)")"
 
 HoldKey a 0.3
 HoldKey w 0.3
-sleep 0.5
+# Evidence, not a pause, that the held keys have been through the window
+# procedure: without a device there are no frames to count (Wine's fps lines
+# come from presents), and the window's paint messages leave no trace outside.
+# So one more key, X, which the program ignores, is sent after them, and the
+# test waits for the loop's TranslateMessage of it in Wine's key channel. The
+# program's input comes out of its queue in the order it went in, and the loop
+# passes each message to the window procedure before it takes the next: once X
+# is translated, every message of A and W, W's key-up the last of them, has
+# been handled, and a box that one of them raised is up. (A modal box's own
+# loop translates too, and then the count below sees the box.)
+SendKeys x || { kill -0 "$PROGRAM_PID" 2>/dev/null || Fail "the program ended on its own while it took the held keys"
+    Fail "no key could be sent to the program's window after the held ones"; }
+deadline=$((SECONDS + SETTLE_SECONDS))
+until grep -aq 'Translating key [^ ]* (0058)' "$PROGRAM_LOG"; do
+    kill -0 "$PROGRAM_PID" 2>/dev/null || Fail "the program ended on its own while it took the held keys"
+    ((SECONDS < deadline)) || Fail "the program's loop took no key sent after the held ones within $SETTLE_SECONDS s"
+    sleep 0.1
+done
+echo "ok: the loop took the key sent after the held ones"
 Check "boxes after keys" 0 "$(ProbeValue boxes "$(Probe count-boxes)")"
 kill -0 "$PROGRAM_PID" || Fail "the program ended on its own"
 

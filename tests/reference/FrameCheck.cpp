@@ -18,6 +18,7 @@
 // and "state=YAW X Z" of the frame it compared with, and exits 0 only when the
 // frame matches within the tolerance.
 // REFERENCE_PICTURE names a file that receives the reference frame (PPM).
+#include "FrameJudge.h"
 #include "ReferenceFrame.h"
 
 #include <algorithm>
@@ -30,6 +31,7 @@
 namespace {
 
 using reference::CameraState;
+using reference::Compare;
 using reference::Image;
 using reference::Textures;
 
@@ -37,27 +39,6 @@ using reference::Textures;
 constexpr double TURN_PER_MS = 3.14159265358979323846 / 2000.0;
 constexpr double HALF_TURN_MS = 2000.0;
 constexpr double WALK_PER_MS = 0.002;
-
-// A pixel is off when one of its channels differs by more than OFF_LEVELS.
-// Measured with Mesa's llvmpipe (OpenGL) and lavapipe (Vulkan) under Wine 8,
-// a frame of the program differs from the reference by at most one level in
-// all but a few pixels, and those lie on edges that pass exactly through pixel
-// centres, where the rasterisers' tie rules decide. The limits leave room for
-// another rasteriser's rounding, and for nothing like a moved, stretched or
-// flipped picture.
-constexpr int OFF_LEVELS = 8;
-constexpr double MEAN_LIMIT = 0.2;
-constexpr double OFF_SHARE_LIMIT = 0.001;
-
-// A rasteriser places vertices on a grid of 1/256 pixel (Direct3D 11's eight
-// bits of sub-pixel precision), so an edge that passes closer than that to a
-// pixel centre may cover the pixel on one rasteriser and not on another. One
-// such edge, a wall's corner down the screen, is at 320x180 alone above
-// OFF_SHARE_LIMIT. So a pixel is off only where it also differs from each of
-// the frames sampled TIE_SHIFT from the centres, across and down, either way:
-// enough to cover the snapping, and under a hundredth of the whole pixel by
-// which a moved picture is off.
-constexpr double TIE_SHIFT = 1.0 / 128;
 
 bool ReadPpm(const std::string& path, Image& image)
 {
@@ -85,50 +66,6 @@ void WritePpm(const std::string& path, const Image& image)
         std::fwrite(image.rgb.data(), 1, image.rgb.size(), file);
         std::fclose(file);
     }
-}
-
-struct Difference {
-    double mean;      // mean absolute difference per channel, in levels of 255
-    double offShare;  // share of pixels with a channel more than OFF_LEVELS off
-};
-
-// Whether a pixel is more than OFF_LEVELS off in a channel.
-bool Off(const uint8_t* expected, const uint8_t* actual)
-{
-    for (int channel = 0; channel < 3; ++channel) {
-        if (std::abs(expected[channel] - actual[channel]) > OFF_LEVELS) {
-            return true;
-        }
-    }
-    return false;
-}
-
-// Compares the reference with the screenshot's pixels at the same places: the
-// reference may be a sampled one (every step-th pixel). A pixel off the
-// reference that matches one of the near frames (full ones, of step 1) is not
-// counted off.
-Difference Compare(const Image& shot, const Image& frame, int step, const std::vector<Image>& nearFrames = {})
-{
-    double total = 0;
-    size_t off = 0;
-    for (int row = 0; row < frame.height; ++row) {
-        for (int column = 0; column < frame.width; ++column) {
-            const size_t at = (static_cast<size_t>(row) * frame.width + column) * 3;
-            const uint8_t* expected = &frame.rgb[at];
-            const uint8_t* actual =
-                &shot.rgb[(static_cast<size_t>(row) * step * shot.width + static_cast<size_t>(column) * step) * 3];
-            for (int channel = 0; channel < 3; ++channel) {
-                total += std::abs(expected[channel] - actual[channel]);
-            }
-            if (Off(expected, actual) &&
-                std::all_of(nearFrames.begin(), nearFrames.end(),
-                            [&](const Image& near) { return Off(&near.rgb[at], actual); })) {
-                ++off;
-            }
-        }
-    }
-    const double pixels = static_cast<double>(frame.width) * frame.height;
-    return {total / (pixels * 3), off / pixels};
 }
 
 // Searches the times FROM_MS to TO_MS (and -TO_MS to -FROM_MS, either way) for
@@ -224,20 +161,11 @@ int main(int argc, char** argv)
         return Usage();
     }
 
-    const Image frame = reference::RenderFrame(shot.width, shot.height, state, textures);
+    const reference::Judgement judgement = reference::JudgeWholeFrame(shot, state, textures);
     if (const char* picture = std::getenv("REFERENCE_PICTURE")) {
-        WritePpm(picture, frame);
+        WritePpm(picture, judgement.frame);
     }
-    std::vector<Image> nearFrames;
-    for (const reference::Shift shift : {reference::Shift{-TIE_SHIFT, 0}, reference::Shift{TIE_SHIFT, 0},
-                                         reference::Shift{0, -TIE_SHIFT}, reference::Shift{0, TIE_SHIFT}}) {
-        nearFrames.push_back(reference::RenderFrame(shot.width, shot.height, state, textures, 1, shift));
-    }
-    const Difference difference = Compare(shot, frame, 1, nearFrames);
-    const bool matches = difference.mean <= MEAN_LIMIT && difference.offShare <= OFF_SHARE_LIMIT;
     std::printf("state=%.6f %.6f %.6f\n", state.yaw, state.x, state.z);
-    std::printf("size=%dx%d mean=%.3f off=%.4f%% (limits %.2f and %.2f%%, off meaning above %d levels) %s\n",
-                shot.width, shot.height, difference.mean, difference.offShare * 100, MEAN_LIMIT,
-                OFF_SHARE_LIMIT * 100, OFF_LEVELS, matches ? "matches" : "DOES NOT MATCH");
-    return matches ? 0 : 1;
+    std::printf("%s\n", reference::Describe(shot, judgement).c_str());
+    return judgement.matches ? 0 : 1;
 }
