@@ -11,6 +11,7 @@ OWN_DISPLAY_PID=""
 # DXVK's logs, which show that DXVK drew.
 DXVK_LOGS="$(mktemp -d)"
 CALLERS_DLL_OVERRIDES="${WINEDLLOVERRIDES:-}"
+source "$(dirname "${BASH_SOURCE[0]}")/verdicts.sh"
 
 # UseWineRun WINE_RUN: the program and the probe run through WINE_RUN: wine-run
 # (Wine's own Direct3D 11) or wine-run-dxvk (DXVK's), each in its own prefix
@@ -31,18 +32,17 @@ UseWineRun()
 }
 
 # A failure, or a skip where Wine itself ended the program: Wine 10's Vulkan
-# back end aborts the program after some hundreds of frames (winevulkan's
-# "vkAllocateDescriptorSets" assertion, in PROGRAM_LOG). What came before was
-# judged; what was left cannot be, and is not the program's fault.
+# back end aborts the program after some hundreds of frames (WineAbortLine,
+# in PROGRAM_LOG). What came before was judged; what was left cannot be, and
+# is not the program's fault.
 SKIP_CODE=77
 Fail()
 {
-    local abort=""
-    [[ -n "${PROGRAM_LOG:-}" && -f "$PROGRAM_LOG" ]] &&
-        abort="$(grep -a -m1 'Assertion failed:.*vkAllocateDescriptorSets' "$PROGRAM_LOG" || true)"
-    if [[ -n "$abort" ]]; then
-        echo "SKIP: Wine ended the program by its own abort after about $(FramesCounted) frames" \
-            "(${abort#*Assertion failed: }), so this was left unjudged: $*"
+    WineAbortLine "${PROGRAM_LOG:-}"
+    if [[ -n "$WINE_ABORT" ]]; then
+        CountFrames "$PROGRAM_LOG"
+        echo "SKIP: Wine ended the program by its own abort after about $FRAMES_COUNTED frames" \
+            "($WINE_ABORT), so this was left unjudged: $*"
         exit $SKIP_CODE
     fi
     echo "FAIL: $*" >&2
@@ -175,12 +175,6 @@ MeasureFrames()
     FRAME_MS="$(awk 'NF { if (!n++ || $1 < min) min = $1 } END { if (n) printf "%d\n", 1000 / min + 0.999 }' <<<"$rates")"
     FRAME_RATES="$(awk 'NF { if (!n++ || $1 < min) min = $1; if ($1 > max) max = $1 }
         END { if (n) printf "%.1f to %.1f frames a second\n", min, max }' <<<"$rates")"
-}
-
-# About how many frames Wine counted: each rate covers about 1.5 s.
-FramesCounted()
-{
-    FrameRates | awk '{ frames += $1 * 1.5 } END { printf "%d\n", frames }'
 }
 
 # WaitForFrames: waits until Wine has measured the program's frame rate (it

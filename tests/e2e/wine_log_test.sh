@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# How the end-to-end tests read a program's Wine log, on logs whose answer is
+# known: Wine's Vulkan abort in both of the forms Wine writes it, and logs of
+# programs that ended for other reasons, which are no such abort; and the
+# frames counted.
+#   usage: wine_log_test.sh
+set -euo pipefail
+source "$(dirname "$0")/verdicts.sh"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+failures=0
+
+# Lines of a run that presented frames, as WINEDEBUG=fps writes them.
+FRAMES='0024:trace:fps:wglSwapBuffers @ approx 0.00fps, total 0.00fps
+0024:trace:fps:wglSwapBuffers @ approx 40.12fps, total 40.12fps
+0024:trace:fps:wglSwapBuffers @ approx 38.50fps, total 39.31fps'
+ABORT_ASSERTION='Assertion failed: !status && "vkAllocateDescriptorSets", file dlls/winevulkan/loader_thunks.c, line 80'
+ABORT_WASSERT='015c:err:msvcrt:_wassert (L"!status && \"vkAllocateDescriptorSets\"",L"dlls/winevulkan/loader_thunks.c",80)'
+
+# AbortCase DESCRIPTION EXPECTED LOG: WineAbortLine on a log holding LOG must
+# set WINE_ABORT to EXPECTED (nothing: no abort).
+AbortCase()
+{
+    local log
+    log="$(mktemp "$work/log.XXXX")"
+    printf '%s\n' "$3" >"$log"
+    WineAbortLine "$log"
+    if [[ "$WINE_ABORT" == "$2" ]]; then
+        echo "ok: $1: '${WINE_ABORT:-no abort}'"
+    else
+        echo "FAIL: $1: expected '${2:-no abort}', got '$WINE_ABORT'" >&2
+        failures=$((failures + 1))
+    fi
+}
+
+AbortCase "the C runtime's assertion line" "$ABORT_ASSERTION" "$FRAMES
+$ABORT_ASSERTION
+"
+AbortCase "Wine's own _wassert error, alone (Debian 13)" "$ABORT_WASSERT" "$FRAMES
+0024:fixme:vulkan:wine_vkCreateInstance unsupported extension
+$ABORT_WASSERT"
+AbortCase "both forms: the first is named" "$ABORT_WASSERT" "$FRAMES
+$ABORT_WASSERT
+$ABORT_ASSERTION"
+AbortCase "line ends written as Windows does" "$ABORT_ASSERTION" "$FRAMES
+$ABORT_ASSERTION"$'\r'
+AbortCase "a page fault" "" "$FRAMES
+wine: Unhandled page fault on read access to 0000000000000000 at address 000000014000159A (thread 0024), starting debugger..."
+AbortCase "an unrelated assertion, in the runtime's words" "" "$FRAMES
+Assertion failed: count < 16, file render/Renderer.cpp, line 42"
+AbortCase "an unrelated assertion, in Wine's words" "" "$FRAMES
+015c:err:msvcrt:_wassert (L\"count < 16\",L\"render/Renderer.cpp\",42)"
+AbortCase "Vulkan's call named outside an assertion" "" "$FRAMES
+0024:fixme:vulkan:wine_vkAllocateDescriptorSets returned VK_ERROR_OUT_OF_POOL_MEMORY
+0024:err:vulkan:vkAllocateDescriptorSets failed"
+AbortCase "a clean exit" "" "$FRAMES"
+AbortCase "an empty log" "" ""
+
+# A missing log is no abort.
+WineAbortLine "$work/none.log"
+if [[ -z "$WINE_ABORT" ]]; then
+    echo "ok: a missing log: no abort"
+else
+    echo "FAIL: a missing log: got '$WINE_ABORT'" >&2
+    failures=$((failures + 1))
+fi
+
+# The frames counted: each rate covers about 1.5 s, the first line none.
+printf '%s\n' "$FRAMES" >"$work/frames.log"
+CountFrames "$work/frames.log"
+if [[ "$FRAMES_COUNTED" == 117 ]]; then
+    echo "ok: frames counted: $FRAMES_COUNTED"
+else
+    echo "FAIL: frames counted: expected 117, got '$FRAMES_COUNTED'" >&2
+    failures=$((failures + 1))
+fi
+
+[[ $failures -eq 0 ]] || { echo "FAIL: $failures cases" >&2; exit 1; }
