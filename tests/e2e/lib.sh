@@ -360,12 +360,10 @@ ExpectColour()
 
 # ExpectHeldTime DESCRIPTION FITTED_MS SIGN [factor]: the time that a fit found
 # the program to have counted a key (SIGN -1 for a key that counts backwards: D
-# against A, S against W) lies within the last hold's measured bounds, widened
-# by four of the longest frame times measured: each end of a hold is counted
-# with the frame that sees it, so it may be off by up to one frame each way.
-# With "factor", the verdict is also meant to fail a speed off by a factor of
-# two; where frames were too slow for that within the hold, the cause is
-# noted in UNJUDGED, which EndJudged reports as a skip.
+# against A, S against W) lies within the band of the last hold
+# (HeldKeyBounds). With "factor", the verdict is also meant to fail a speed
+# off by a factor of two; where frames were too slow for that within the
+# hold, the cause is noted in UNJUDGED, which EndJudged reports as a skip.
 UNJUDGED=""
 ExpectHeldTime()
 {
@@ -373,18 +371,22 @@ ExpectHeldTime()
     MeasureFrames
     [[ -n "$FRAME_MS" ]] || Fail "$description: Wine measured no frame time"
     [[ "$fitted" =~ ^-?[0-9.]+$ ]] || Fail "$description: no fitted time: '$fitted'"
-    local low=$((HELD_MIN_MS - 4 * FRAME_MS)) high=$((HELD_MAX_MS + 4 * FRAME_MS))
-    if awk -v t="$fitted" -v s="$sign" -v low="$low" -v high="$high" 'BEGIN { exit !(t * s >= low && t * s <= high) }'; then
-        echo "ok: $description: counted $fitted ms, held $HELD_MIN_MS to $HELD_MAX_MS ms, within $((4 * FRAME_MS)) ms ($FRAME_RATES)"
+    HeldKeyBounds "$HELD_MIN_MS" "$HELD_MAX_MS" "$FRAME_MS"
+    local allowed="$HELD_LOW to $HELD_HIGH"
+    [[ $sign -gt 0 ]] || allowed="-$HELD_HIGH to $((-HELD_LOW))"
+    if awk -v t="$fitted" -v s="$sign" -v low="$HELD_LOW" -v high="$HELD_HIGH" \
+        'BEGIN { exit !(t * s >= low && t * s <= high) }'; then
+        echo "ok: $description: counted $fitted ms, held $HELD_MIN_MS to $HELD_MAX_MS ms, within $allowed ms" \
+            "($FRAME_RATES)"
     else
-        FailHeldKey "$description: the program counted $fitted ms; the key was held $HELD_MIN_MS to $HELD_MAX_MS ms," \
-            "which allows $(((sign > 0 ? low : -high))) to $(((sign > 0 ? high : -low))) ms at frames of up to $FRAME_MS ms ($FRAME_RATES)"
+        FailHeldKey "$description: the program counted $fitted ms; the key was held $HELD_MIN_MS to" \
+            "$HELD_MAX_MS ms, which allows $allowed ms at frames of up to $FRAME_MS ms ($FRAME_RATES)"
     fi
-    # Twice the speed counts at least 2 * HELD_MIN_MS, half of it at most
-    # HELD_MAX_MS / 2: both must fall outside the band.
-    if [[ "$factor" == factor ]] && ((2 * HELD_MIN_MS <= high || HELD_MAX_MS >= 2 * low)); then
-        UNJUDGED+="${UNJUDGED:+; }$description: a hold of $HELD_MIN_MS to $HELD_MAX_MS ms is too short"
-        UNJUDGED+=" against frames of up to $FRAME_MS ms ($FRAME_RATES) to tell a speed off by a factor of two"
+    if [[ "$factor" == factor && $HELD_FACTOR_TOLD -eq 0 ]]; then
+        UNJUDGED+="${UNJUDGED:+; }$description: held $HELD_MIN_MS to $HELD_MAX_MS ms against frames of up to"
+        UNJUDGED+=" $FRAME_MS ms ($FRAME_RATES), half the speed would count up to $HELD_HALF_MOST ms and twice"
+        UNJUDGED+=" the speed from $HELD_TWICE_LEAST ms, not both outside $HELD_LOW to $HELD_HIGH ms,"
+        UNJUDGED+=" so a speed off by a factor of two cannot be told"
     fi
 }
 
@@ -398,19 +400,13 @@ EndJudged()
     fi
 }
 
-# HoldFor NOMINAL_SECONDS LONGEST_SECONDS: the nominal hold, or sixteen of the
-# longest frame times measured if that is longer, so that a hold is long
-# against the tolerance of its count (a speed off by a factor then shows, even
-# where the frames come half as fast by the time the count is judged: the
-# reference's own work slows them, emulated);
-# but no longer than LONGEST_SECONDS, where the held key would take the
-# camera out of what the test can judge.
+# HoldFor NOMINAL_SECONDS LONGEST_SECONDS: HoldSeconds at the longest frame
+# time measured so far.
 HoldFor()
 {
     MeasureFrames
-    awk -v s="$1" -v most="$2" -v ms="${FRAME_MS:-0}" 'BEGIN {
-        h = 16 * ms / 1000; if (h < s) h = s; if (h > most) h = most; printf "%.3f\n", h
-    }'
+    HoldSeconds "$1" "$2" "$FRAME_MS"
+    echo "$HOLD_SECONDS"
 }
 
 # The camera as the program starts: in the cell of row 5, column 1, looking
@@ -439,18 +435,12 @@ JudgeFrame()
 }
 
 # FitRange SIGN: the times, FROM TO, over which a fit searches for the last
-# hold: from half of its shortest bound to twice its longest (negated for
-# SIGN -1), wide enough that a count off by a factor is found and then told
-# apart by ExpectHeldTime, and never reaching zero, where a key that did
-# nothing would fit.
+# hold (HeldKeyBounds), negated for SIGN -1.
 FitRange()
 {
     MeasureFrames
-    awk -v s="$1" -v low="$HELD_MIN_MS" -v high="$HELD_MAX_MS" -v f="$FRAME_MS" 'BEGIN {
-        from = (low - 4 * f) / 2; if (from < low / 4) from = low / 4; if (from < 1) from = 1
-        to = 2 * (high + 4 * f)
-        if (s > 0) printf "%d %d\n", from, to; else printf "%d %d\n", -to, -from
-    }'
+    HeldKeyBounds "$HELD_MIN_MS" "$HELD_MAX_MS" "${FRAME_MS:-0}"
+    if [[ $1 -gt 0 ]]; then echo "$HELD_FROM $HELD_TO"; else echo "-$HELD_TO -$HELD_FROM"; fi
 }
 
 # FittedWithin MS FROM TO: succeeds when a fitted time lies from FROM to TO.
