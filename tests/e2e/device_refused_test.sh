@@ -4,22 +4,25 @@
 source "$(dirname "$0")/lib.sh"
 
 StartProgram WINE_D3D_CONFIG=renderer=no3d
-answer="$(Probe boxes "$START_MS")" || Fail "no message box appeared"
+ProbeInto answer boxes "$START_MS" || ProgramGone "no message box appeared: $answer"
 Check "boxes" 1 "$(ProbeValue boxes "$answer")"
 Check "box text" "Nie udalo sie wywolac funkcji D3D11CreateDeviceAndSwapChain!" "$(ProbeValue text "$answer")"
 Check "window visible while the box is up" 0 "$(ProbeValue main-visible "$answer")"
 
-Check "pressed" 1 "$(ProbeValue pressed "$(Probe press)")"
-answer="$(Probe window "$START_MS")" || Fail "the window did not open after the box"
+ProbeInto answer press || ProgramGone "the box could not be pressed: $answer"
+Check "pressed" 1 "$(ProbeValue pressed "$answer")"
+ProbeInto answer window "$START_MS" || ProgramGone "the window did not open after the box: $answer"
 Check "window title" "$TITLE" "$(ProbeValue title "$answer")"
-Check "boxes after dismissing" 0 "$(ProbeValue boxes "$(Probe count-boxes)")"
+ProbeInto answer count-boxes || ProgramGone "the boxes could not be counted: $answer"
+Check "boxes after dismissing" 0 "$(ProbeValue boxes "$answer")"
 
-HoldKey a 0.3
-HoldKey w 0.3
+HoldProgramKey a 0.3
+HoldProgramKey w 0.3
 sleep 0.5
-Check "boxes after keys" 0 "$(ProbeValue boxes "$(Probe count-boxes)")"
-kill -0 "$PROGRAM_PID" || Fail "the program ended on its own"
+ProbeInto answer count-boxes || ProgramGone "the boxes could not be counted after the keys: $answer"
+Check "boxes after keys" 0 "$(ProbeValue boxes "$answer")"
+ProgramRuns || ProgramGone "the program ended on its own"
 
-SendKeys Escape
+SendProgramKeys Escape
 WaitForExit
-Check "exit code after Escape" 0 "$EXIT_CODE"
+Check "exit code after Escape" 0 "$EXIT_CODE" exit
