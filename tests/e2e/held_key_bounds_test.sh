@@ -43,6 +43,14 @@ Case "bounds a factor of two apart tell no factor, at any frame rate" 500 1000 0
 Case "frames slower than the hold: the band reaches below zero, the search starts at a quarter of the hold" \
     450 470 300 "-750 1670 112 3340 385.0 300.0 0"
 Case "the search never starts below 1 ms" 3 3 1 "-1 7 1 14 2.0 4.0 0"
+# The whole-frame turn as it is held (below): 1.9 s less a frame time, so that
+# its count stays under half a turn.
+Case "A held as the whole-frame test does at frames of 215 ms: not told" 1685 1715 215 \
+    "825 2575 421 5150 965.0 2940.0 0"
+Case "A held so at frames of 187 ms: half the speed reaches the band" 1713 1743 187 \
+    "965 2491 482 4982 965.0 3052.0 0"
+Case "A held so at frames of 185 ms: told" 1715 1745 185 "975 2485 487 4970 965.0 3060.0 1"
+
 # HoldCase DESCRIPTION NOMINAL LONGEST FRAME_MS SPARED_FRAMES EXPECTED_SECONDS
 HoldCase()
 {
@@ -60,7 +68,7 @@ HoldCase "sixteen frame times" 0.6 4 50 "" 0.800
 HoldCase "no frames measured yet: the nominal hold" 0.6 4 "" "" 0.600
 HoldCase "W: no longer than 4 s" 0.6 4 450 "" 4.000
 HoldCase "A at frames of 100 ms: sixteen frame times" 0.45 1.9 100 1 1.600
-HoldCase "a frame time spared" 0.45 1.9 215 1 1.685
+HoldCase "A at frames of 215 ms: 1.9 s less a frame time" 0.45 1.9 215 1 1.685
 HoldCase "four frame times spared" 0.45 1.9 215 4 1.040
 HoldCase "frames slower than the longest hold: never shorter than the nominal one" 0.45 1.9 1700 1 0.450
 

@@ -4,7 +4,8 @@
 # bitmaps alone:
 #   - started minimised, the window is minimised; restored, it draws the start view;
 #   - after W, the view of the walk from the start that fits best, and after
-#     A the view of the turn from there that fits best: a held key counts in whole
+#     A the view of the turn from there that fits best, searched to the left
+#     and to the right, so that a turn the wrong way fails: a held key counts in whole
 #     frames, so the state is searched for over a range that leaves out the
 #     start (where a key that did nothing would fit), and the time it took is
 #     then held against how long the key was held;
@@ -47,12 +48,16 @@ JudgeFrame walked walk "${START_STATE[@]}" "$FIT_FROM" "$FIT_TO"
 ExpectHeldTime "W walked forward" "$pictures/walked.png" "$FITTED_MS" 1 factor
 
 # Then about 40 degrees to the left, towards the walls of row 4 (or further,
-# where frames are slow: up to 1.9 s, under half a turn, so that a turn at
-# twice the speed stays under a full one, whose heading would look the same).
-HoldFor 0.45 1.9
+# where frames are slow), fitted either way, so that the fit tells left from
+# right. A heading looks the same a full turn on, so a picture tells left from
+# right only within half a turn (2 s) either way, as far as the fit searches:
+# the hold and the frame time by which its count may run over it stay within
+# 1.9 s, and 0.1 s is left for xdotool's own time. (A turn at twice the speed
+# that goes past half a turn fits as one to the right, and fails too.)
+HoldFor 0.45 1.9 1
 HoldProgramKey a "$HOLD_SECONDS"
 FitRange 1
-JudgeFrame turned turn "${STATE[@]}" "$FIT_FROM" "$FIT_TO"
+JudgeFrame turned turn "${STATE[@]}" "$FIT_FROM" "$FIT_TO" either-way
 ExpectHeldTime "A turned left" "$pictures/turned.png" "$FITTED_MS" 1 factor
 
 SendProgramKeys Escape
