@@ -58,10 +58,18 @@ UseWineRun()
     fi
 }
 
+# A failure names the exceptions that Wine swallowed on the program's thread,
+# if any: they lose key presses (DXVK raises one a frame where the display
+# reports no refresh rate), but a run spoilt by them is the program's failure,
+# never a skip.
 SKIP_CODE=77
 Fail()
 {
     echo "FAIL: $*" >&2
+    SwallowedExceptions "${PROGRAM_LOG:-}"
+    if [[ $SWALLOWED_COUNT -gt 0 ]]; then
+        echo "FAIL: and Wine swallowed $SWALLOWED_COUNT exceptions on the program's thread ($SWALLOWED_SAMPLE)" >&2
+    fi
     exit 1
 }
 
@@ -117,26 +125,6 @@ ProgramGone()
     WineAbortLine "${PROGRAM_LOG:-}"
     [[ -z "$WINE_ABORT" ]] || SkipForAbort "what needed the program after it is left unjudged: $*"
     Fail "$@"
-}
-
-# FailHeldKey NAME MESSAGE: a held key's verdict on the evidence NAME failed.
-# Under DXVK on Wine 8 the program's thread runs into an exception that Wine
-# swallows in a callback about once a frame (DXVK's display queries;
-# "ignoring exception" in PROGRAM_LOG), and key presses that Wine had
-# delivered are lost with some of them. Where that happened a held key's
-# count cannot judge the program: a skip, which names the cause. Elsewhere
-# FailOn.
-FailHeldKey()
-{
-    local swallowed=0
-    [[ -n "${PROGRAM_LOG:-}" && -f "$PROGRAM_LOG" ]] &&
-        swallowed="$(grep -a -c 'KiUserCallbackDispatcher ignoring exception' "$PROGRAM_LOG" || true)"
-    if [[ $swallowed -gt 0 ]]; then
-        echo "SKIP: Wine swallowed $swallowed exceptions in callbacks on the program's thread, which loses key" \
-            "presses, so a held key's count cannot be judged here: ${*:2}"
-        exit $SKIP_CODE
-    fi
-    FailOn "$@"
 }
 
 # Check WHAT EXPECTED ACTUAL [EVIDENCE]: ACTUAL is EXPECTED; a verdict on the
@@ -579,7 +567,7 @@ ExpectHeldTime()
         echo "ok: $description: counted $fitted ms, held $HELD_MIN_MS to $HELD_MAX_MS ms, within $allowed ms" \
             "($FRAME_RATES)"
     else
-        FailHeldKey "$picture" "$description: the program counted $fitted ms; the key was held $HELD_MIN_MS to" \
+        FailOn "$picture" "$description: the program counted $fitted ms; the key was held $HELD_MIN_MS to" \
             "$HELD_MAX_MS ms, which allows $allowed ms at frames of up to $FRAME_MS ms ($FRAME_RATES)"
     fi
     if [[ "$factor" == factor && $HELD_FACTOR_TOLD -eq 0 ]]; then
@@ -624,9 +612,7 @@ JudgeFrame()
     convert "$picture" -depth 8 "$pictures/$name.ppm" || Fail "$name: convert could not make a PPM"
     output="$(REFERENCE_PICTURE="$pictures/$name-reference.ppm" \
         "$WINE_RUN" "$FRAME_CHECK" "$command" "$pictures/$name.ppm" "$BITMAPS" "$@" | tr -d '\r')" || status=$?
-    local judged=FailOn
-    [[ "$command" == compare ]] || judged=FailHeldKey
-    [[ $status -eq 0 ]] || $judged "$picture" "$name: the picture is not the reference frame: $(tr '\n' ' ' <<<"$output")"
+    [[ $status -eq 0 ]] || FailOn "$picture" "$name: the picture is not the reference frame: $(tr '\n' ' ' <<<"$output")"
     echo "ok: $name: $(tr '\n' ' ' <<<"$output")"
     read -r -a STATE <<<"$(sed -n 's/^state=//p' <<<"$output")"
     [[ ${#STATE[@]} -eq 3 ]] || Fail "$name: FrameCheck named no state: $(tr '\n' ' ' <<<"$output")"

@@ -90,3 +90,19 @@ HoldSeconds()
     }')"
 }
 
+# SwallowedExceptions LOG: sets SWALLOWED_COUNT to how many exceptions on the
+# program's thread Wine swallowed where it called the program's window
+# procedure ("KiUserCallbackDispatcher ignoring exception" under Wine 8,
+# "user_callback_handler ignoring exception" under Wine 10), and
+# SWALLOWED_SAMPLE to the first such line. The program went on from each
+# without the rest of that message's handling, and key presses were lost with
+# them: a failure of the program's run, whoever raised them.
+SwallowedExceptions()
+{
+    local pattern='(KiUserCallbackDispatcher|user_callback_handler) ignoring exception'
+    SWALLOWED_COUNT=0
+    SWALLOWED_SAMPLE=""
+    [[ -n "$1" && -f "$1" ]] || return 0
+    SWALLOWED_COUNT="$(grep -a -c -E "$pattern" "$1" || true)"
+    SWALLOWED_SAMPLE="$(grep -a -m1 -E "$pattern" "$1" | tr -d '\r' || true)"
+}

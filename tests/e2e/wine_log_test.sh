@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # How the end-to-end tests read a program's Wine log, on logs whose answer is
 # known: Wine's Vulkan abort in both of the forms Wine writes it, and logs of
-# programs that ended for other reasons, which are no such abort; and the
-# frames counted.
+# programs that ended for other reasons, which are no such abort; the frames
+# counted; the exceptions that Wine swallowed on the program's thread.
 #   usage: wine_log_test.sh
 set -euo pipefail
 source "$(dirname "$0")/verdicts.sh"
@@ -74,5 +74,33 @@ else
     echo "FAIL: frames counted: expected 117, got '$FRAMES_COUNTED'" >&2
     failures=$((failures + 1))
 fi
+
+# SwallowedCase DESCRIPTION EXPECTED_COUNT EXPECTED_SAMPLE LOG
+SwallowedCase()
+{
+    local log
+    log="$(mktemp "$work/log.XXXX")"
+    printf '%s\n' "$4" >"$log"
+    SwallowedExceptions "$log"
+    if [[ "$SWALLOWED_COUNT" == "$2" && "$SWALLOWED_SAMPLE" == "$3" ]]; then
+        echo "ok: $1: $SWALLOWED_COUNT swallowed${SWALLOWED_SAMPLE:+, '$SWALLOWED_SAMPLE'}"
+    else
+        echo "FAIL: $1: expected $2 and '$3', got $SWALLOWED_COUNT and '$SWALLOWED_SAMPLE'" >&2
+        failures=$((failures + 1))
+    fi
+}
+
+SWALLOWED_WINE8='0024:err:seh:KiUserCallbackDispatcher ignoring exception'
+SWALLOWED_WINE10='0024:err:seh:user_callback_handler ignoring exception c0000094'
+SwallowedCase "Wine 8's words, three times" 3 "$SWALLOWED_WINE8" "$FRAMES
+$SWALLOWED_WINE8
+0024:err:dxgi:DXGI: Failed to parse display metadata
+$SWALLOWED_WINE8
+$SWALLOWED_WINE8"
+SwallowedCase "Wine 10's words" 1 "$SWALLOWED_WINE10" "$FRAMES
+$SWALLOWED_WINE10"
+SwallowedCase "none in a clean run" 0 "" "$FRAMES"
+SwallowedCase "an exception that ended the program is not one swallowed" 0 "" "$FRAMES
+wine: Unhandled exception 0xc0000094 in thread 24 at address 000000014000159A (thread 0024), starting debugger..."
 
 [[ $failures -eq 0 ]] || { echo "FAIL: $failures cases" >&2; exit 1; }
