@@ -265,10 +265,8 @@ StartProgram()
 MeasureFrames()
 {
     ReadFrameRates "$PROGRAM_LOG"
-    FRAME_MS="$(awk 'NF { if (!n++ || $1 < min) min = $1 } END { if (n) printf "%d\n", 1000 / min + 0.999 }' \
-        <<<"$FRAME_RATE_LIST")"
-    FRAME_RATES="$(awk 'NF { if (!n++ || $1 < min) min = $1; if ($1 > max) max = $1 }
-        END { if (n) printf "%.1f to %.1f frames a second\n", min, max }' <<<"$FRAME_RATE_LIST")"
+    SlowestFrame "$FRAME_RATE_LIST"
+    FRAME_MS="$SLOWEST_FRAME_MS" FRAME_RATES="$RATE_RANGE"
 }
 
 # WaitForFrames: waits until Wine has measured the program's frame rate (it
@@ -414,15 +412,42 @@ SendProgramKeys()
 
 # HoldProgramKey KEY SECONDS: holds KEY for about SECONDS in the program's
 # window, and sets HELD_MIN_MS and HELD_MAX_MS to the bounds of the hold as it
-# really was (HoldKey).
+# really was (HoldKey), and HELD_SPANS to how many of Wine's frame-rate lines
+# came before the hold and how many before its end.
 HoldProgramKey()
 {
     [[ "$2" =~ ^[0-9]*\.?[0-9]+$ ]] || Fail "HoldProgramKey: '$2' is no number of seconds"
     FocusProgram
-    local why
+    local why spansBefore
     why="$(mktemp)"
+    ReadFrameRates "$PROGRAM_LOG"
+    spansBefore="$FRAME_SPANS"
     HoldKey "$1" "$2" 2>"$why" || { local said; said="$(cat "$why")"; rm -f "$why"; ProgramGone "holding $1: $said"; }
     rm -f "$why"
+    ReadFrameRates "$PROGRAM_LOG"
+    HELD_SPANS="$spansBefore $FRAME_SPANS"
+    HELD_FRAME_MS=""
+}
+
+# MeasureHeldFrames: sets HELD_FRAME_MS and HELD_FRAME_RATES as MeasureFrames
+# does, from the spans that Wine measured across the last hold alone: from the
+# first written after the press to the first written after the release, which
+# it waits for. A count depends on the frames of its hold; those that came
+# after it (FrameCheck's own work slows them) do not count.
+MeasureHeldFrames()
+{
+    [[ -z "$HELD_FRAME_MS" ]] || return 0
+    local before after deadline=$((SECONDS + SETTLE_SECONDS))
+    read -r before after <<<"$HELD_SPANS"
+    ReadFrameRates "$PROGRAM_LOG"
+    while [[ $FRAME_SPANS -le $after ]]; do
+        ((SECONDS < deadline)) || ProgramGone "Wine measured no frames after the hold within $SETTLE_SECONDS s"
+        ProgramRuns || ProgramGone "the program ended before Wine measured the frames of the hold"
+        sleep 0.2
+        ReadFrameRates "$PROGRAM_LOG"
+    done
+    SlowestFrame "$(sed -n "$((before + 1)),$((after + 1))p" <<<"$FRAME_RATE_LIST")"
+    HELD_FRAME_MS="$SLOWEST_FRAME_MS" HELD_FRAME_RATES="$RATE_RANGE"
 }
 
 # Sets pictures to FOLDER when one is given (the pictures are kept for a look),
@@ -527,12 +552,11 @@ ExpectColour()
 }
 
 # HeldBounds: HeldKeyBounds for the last hold (HoldProgramKey's HELD_MIN_MS
-# and HELD_MAX_MS) at the longest frame time measured so far (FRAME_MS).
+# and HELD_MAX_MS) at the longest frame time across it (MeasureHeldFrames).
 HeldBounds()
 {
-    MeasureFrames
-    [[ -n "$FRAME_MS" ]] || ProgramGone "Wine measured no frame time to judge a held key by"
-    HeldKeyBounds "$HELD_MIN_MS" "$HELD_MAX_MS" "$FRAME_MS"
+    MeasureHeldFrames
+    HeldKeyBounds "$HELD_MIN_MS" "$HELD_MAX_MS" "$HELD_FRAME_MS"
 }
 
 # FitRange SIGN: sets FIT_FROM and FIT_TO to the times over which a fit
@@ -565,14 +589,14 @@ ExpectHeldTime()
     if awk -v t="$fitted" -v s="$sign" -v low="$HELD_LOW" -v high="$HELD_HIGH" \
         'BEGIN { exit !(t * s >= low && t * s <= high) }'; then
         echo "ok: $description: counted $fitted ms, held $HELD_MIN_MS to $HELD_MAX_MS ms, within $allowed ms" \
-            "($FRAME_RATES)"
+            "(frames of up to $HELD_FRAME_MS ms: $HELD_FRAME_RATES)"
     else
         FailOn "$picture" "$description: the program counted $fitted ms; the key was held $HELD_MIN_MS to" \
-            "$HELD_MAX_MS ms, which allows $allowed ms at frames of up to $FRAME_MS ms ($FRAME_RATES)"
+            "$HELD_MAX_MS ms, which allows $allowed ms at frames of up to $HELD_FRAME_MS ms ($HELD_FRAME_RATES)"
     fi
     if [[ "$factor" == factor && $HELD_FACTOR_TOLD -eq 0 ]]; then
         UNJUDGED+="${UNJUDGED:+; }$description: held $HELD_MIN_MS to $HELD_MAX_MS ms against frames of up to"
-        UNJUDGED+=" $FRAME_MS ms ($FRAME_RATES), half the speed would count up to $HELD_HALF_MOST ms and twice"
+        UNJUDGED+=" $HELD_FRAME_MS ms ($HELD_FRAME_RATES), half the speed would count up to $HELD_HALF_MOST ms and twice"
         UNJUDGED+=" the speed from $HELD_TWICE_LEAST ms, not both outside $HELD_LOW to $HELD_HIGH ms,"
         UNJUDGED+=" so a speed off by a factor of two cannot be told"
     fi

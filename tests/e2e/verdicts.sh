@@ -3,15 +3,28 @@
 # Each sets variables; none prints, none fails the test.
 
 # ReadFrameRates LOG: sets FRAME_RATE_LIST to Wine's frame rates of the
-# program in LOG so far, one a line: every 1.5 s or so Wine's X11 driver (and
-# wined3d) writes the rate of the frames presented since its last line
-# ("@ approx N fps", under WINEDEBUG=fps); the first line of each counts none.
+# program in LOG so far, one a line, and FRAME_SPANS to how many: every 1.5 s
+# or so Wine's X11 driver (and wined3d) writes the rate of the frames
+# presented since its last line ("@ approx N fps", under WINEDEBUG=fps); the
+# first line of each counts none.
 ReadFrameRates()
 {
-    FRAME_RATE_LIST=""
-    [[ -f "$1" ]] || return 0
+    FRAME_RATE_LIST="" FRAME_SPANS=0
+    [[ -n "$1" && -f "$1" ]] || return 0
     FRAME_RATE_LIST="$({ grep -a 'trace:fps:' "$1" || true; } |
         sed -n 's/.*@ approx \([0-9.]*\)fps.*/\1/p' | awk '$1 > 0')"
+    [[ -z "$FRAME_RATE_LIST" ]] || FRAME_SPANS="$(wc -l <<<"$FRAME_RATE_LIST")"
+}
+
+# SlowestFrame RATES: sets SLOWEST_FRAME_MS to the longest mean frame time,
+# in whole ms rounded up, of frame rates given one a line (empty where there
+# are none), and RATE_RANGE to the slowest and fastest rates, for the record.
+SlowestFrame()
+{
+    SLOWEST_FRAME_MS="$(awk 'NF { if (!n++ || $1 < min) min = $1 } END { if (n) printf "%d\n", 1000 / min + 0.999 }' \
+        <<<"$1")"
+    RATE_RANGE="$(awk 'NF { if (!n++ || $1 < min) min = $1; if ($1 > max) max = $1 }
+        END { if (n) printf "%.1f to %.1f frames a second\n", min, max }' <<<"$1")"
 }
 
 # CountFrames LOG: sets FRAMES_COUNTED to about how many frames Wine counted

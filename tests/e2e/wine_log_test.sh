@@ -68,10 +68,26 @@ fi
 # The frames counted: each rate covers about 1.5 s, the first line none.
 printf '%s\n' "$FRAMES" >"$work/frames.log"
 CountFrames "$work/frames.log"
-if [[ "$FRAMES_COUNTED" == 117 ]]; then
-    echo "ok: frames counted: $FRAMES_COUNTED"
+if [[ "$FRAMES_COUNTED" == 117 && "$FRAME_SPANS" == 2 ]]; then
+    echo "ok: frames counted: $FRAMES_COUNTED in $FRAME_SPANS spans"
 else
-    echo "FAIL: frames counted: expected 117, got '$FRAMES_COUNTED'" >&2
+    echo "FAIL: frames counted: expected 117 in 2 spans, got '$FRAMES_COUNTED' in '$FRAME_SPANS'" >&2
+    failures=$((failures + 1))
+fi
+
+# The slowest frame time of those rates, rounded up to whole milliseconds.
+SlowestFrame "$FRAME_RATE_LIST"
+if [[ "$SLOWEST_FRAME_MS" == 26 && "$RATE_RANGE" == "38.5 to 40.1 frames a second" ]]; then
+    echo "ok: slowest frame: $SLOWEST_FRAME_MS ms, $RATE_RANGE"
+else
+    echo "FAIL: slowest frame: expected 26 ms and 38.5 to 40.1, got '$SLOWEST_FRAME_MS' and '$RATE_RANGE'" >&2
+    failures=$((failures + 1))
+fi
+SlowestFrame ""
+if [[ -z "$SLOWEST_FRAME_MS$RATE_RANGE" ]]; then
+    echo "ok: no rates: no slowest frame"
+else
+    echo "FAIL: no rates: got '$SLOWEST_FRAME_MS' and '$RATE_RANGE'" >&2
     failures=$((failures + 1))
 fi
 
