@@ -4,15 +4,21 @@
 
 # ReadFrameRates LOG: sets FRAME_RATE_LIST to Wine's frame rates of the
 # program in LOG so far, one a line, and FRAME_SPANS to how many: every 1.5 s
-# or so Wine's X11 driver (and wined3d) writes the rate of the frames
-# presented since its last line ("@ approx N fps", under WINEDEBUG=fps); the
-# first line of each counts none.
+# or so Wine writes the rate of the frames presented since its last line
+# ("trace:fps:wglSwapBuffers @ approx N fps", under WINEDEBUG=fps); the first
+# line of each counts none. Under wined3d, the X11 driver and wined3d each
+# write one for the same frames: only the lines of the function named first
+# are read.
 ReadFrameRates()
 {
     FRAME_RATE_LIST="" FRAME_SPANS=0
     [[ -n "$1" && -f "$1" ]] || return 0
-    FRAME_RATE_LIST="$({ grep -a 'trace:fps:' "$1" || true; } |
-        sed -n 's/.*@ approx \([0-9.]*\)fps.*/\1/p' | awk '$1 > 0')"
+    FRAME_RATE_LIST="$({ grep -a 'trace:fps:.* @ approx [0-9.]*fps' "$1" || true; } | awk '{
+        source = $0; sub(/.*trace:fps:/, "", source); sub(/ .*/, "", source)
+        if (first == "") first = source
+        rate = $0; sub(/.* @ approx /, "", rate); sub(/fps.*/, "", rate)
+        if (source == first && rate + 0 > 0) print rate
+    }')"
     [[ -z "$FRAME_RATE_LIST" ]] || FRAME_SPANS="$(wc -l <<<"$FRAME_RATE_LIST")"
 }
 

@@ -10,10 +10,14 @@ work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 failures=0
 
-# Lines of a run that presented frames, as WINEDEBUG=fps writes them.
+# Lines of a run that presented frames, as WINEDEBUG=fps writes them under
+# wined3d: the X11 driver's and wined3d's for the same frames.
 FRAMES='0024:trace:fps:wglSwapBuffers @ approx 0.00fps, total 0.00fps
+0024:trace:fps:wined3d_cs_exec_present 00000000003A1BB0 @ approx 0.00fps
 0024:trace:fps:wglSwapBuffers @ approx 40.12fps, total 40.12fps
-0024:trace:fps:wglSwapBuffers @ approx 38.50fps, total 39.31fps'
+0024:trace:fps:wined3d_cs_exec_present 00000000003A1BB0 @ approx 40.12fps
+0024:trace:fps:wglSwapBuffers @ approx 38.50fps, total 39.31fps
+0024:trace:fps:wined3d_cs_exec_present 00000000003A1BB0 @ approx 38.50fps'
 ABORT_ASSERTION='Assertion failed: !status && "vkAllocateDescriptorSets", file dlls/winevulkan/loader_thunks.c, line 80'
 ABORT_WASSERT='015c:err:msvcrt:_wassert (L"!status && \"vkAllocateDescriptorSets\"",L"dlls/winevulkan/loader_thunks.c",80)'
 
@@ -65,17 +69,29 @@ else
     failures=$((failures + 1))
 fi
 
-# The frames counted: each rate covers about 1.5 s, the first line none.
-printf '%s\n' "$FRAMES" >"$work/frames.log"
-CountFrames "$work/frames.log"
-if [[ "$FRAMES_COUNTED" == 117 && "$FRAME_SPANS" == 2 ]]; then
-    echo "ok: frames counted: $FRAMES_COUNTED in $FRAME_SPANS spans"
-else
-    echo "FAIL: frames counted: expected 117 in 2 spans, got '$FRAMES_COUNTED' in '$FRAME_SPANS'" >&2
-    failures=$((failures + 1))
-fi
+# CountCase DESCRIPTION EXPECTED_FRAMES EXPECTED_SPANS LOG: the frames counted
+# in LOG (each rate covers about 1.5 s, the first line none), and the spans.
+CountCase()
+{
+    printf '%s\n' "$4" >"$work/frames.log"
+    CountFrames "$work/frames.log"
+    if [[ "$FRAMES_COUNTED" == "$2" && "$FRAME_SPANS" == "$3" ]]; then
+        echo "ok: $1: $FRAMES_COUNTED frames counted in $FRAME_SPANS spans"
+    else
+        echo "FAIL: $1: expected $2 frames in $3 spans, got '$FRAMES_COUNTED' in '$FRAME_SPANS'" >&2
+        failures=$((failures + 1))
+    fi
+}
 
-# The slowest frame time of those rates, rounded up to whole milliseconds.
+CountCase "wined3d's lines and the X11 driver's count the same frames once" 117 2 "$FRAMES"
+CountCase "Vulkan presents alone" 45 1 "0030:trace:fps:vkQueuePresentKHR @ approx 0.00fps, total 0.00fps
+0030:trace:fps:vkQueuePresentKHR @ approx 30.00fps, total 30.00fps"
+CountCase "a run that presented nothing" 0 0 "0024:fixme:win:DisableProcessWindowsGhosting : stub"
+
+# The slowest frame time of the first log's rates, rounded up to whole
+# milliseconds.
+printf '%s\n' "$FRAMES" >"$work/frames.log"
+ReadFrameRates "$work/frames.log"
 SlowestFrame "$FRAME_RATE_LIST"
 if [[ "$SLOWEST_FRAME_MS" == 26 && "$RATE_RANGE" == "38.5 to 40.1 frames a second" ]]; then
     echo "ok: slowest frame: $SLOWEST_FRAME_MS ms, $RATE_RANGE"
