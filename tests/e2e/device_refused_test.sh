@@ -6,18 +6,20 @@ source "$(dirname "$0")/lib.sh"
 # Wine's key channel writes, among others, a line for each key-down that the
 # program's loop translates (TranslateMessage: "Translating key VK_X (0058)").
 StartProgram WINE_D3D_CONFIG=renderer=no3d WINEDEBUG=+key
-answer="$(Probe boxes "$START_MS")" || Fail "no message box appeared"
+ProbeInto answer boxes "$START_MS" || ProgramGone "no message box appeared: $answer"
 Check "boxes" 1 "$(ProbeValue boxes "$answer")"
 Check "box text" "Nie udalo sie wywolac funkcji D3D11CreateDeviceAndSwapChain!" "$(ProbeValue text "$answer")"
 Check "window visible while the box is up" 0 "$(ProbeValue main-visible "$answer")"
 
-Check "pressed" 1 "$(ProbeValue pressed "$(Probe press)")"
-answer="$(Probe window "$START_MS")" || Fail "the window did not open after the box"
+ProbeInto answer press || ProgramGone "the box could not be pressed: $answer"
+Check "pressed" 1 "$(ProbeValue pressed "$answer")"
+ProbeInto answer window "$START_MS" || ProgramGone "the window did not open after the box: $answer"
 Check "window title" "$TITLE" "$(ProbeValue title "$answer")"
-Check "boxes after dismissing" 0 "$(ProbeValue boxes "$(Probe count-boxes)")"
+ProbeInto answer count-boxes || ProgramGone "the boxes could not be counted: $answer"
+Check "boxes after dismissing" 0 "$(ProbeValue boxes "$answer")"
 
-HoldKey a 0.3
-HoldKey w 0.3
+HoldProgramKey a 0.3
+HoldProgramKey w 0.3
 # Evidence, not a pause, that the held keys have been through the window
 # procedure: without a device there are no frames to count (Wine's fps lines
 # come from presents), and the window's paint messages leave no trace outside.
@@ -28,18 +30,18 @@ HoldKey w 0.3
 # is translated, every message of A and W, W's key-up the last of them, has
 # been handled, and a box that one of them raised is up. (A modal box's own
 # loop translates too, and then the count below sees the box.)
-SendKeys x || { kill -0 "$PROGRAM_PID" 2>/dev/null || Fail "the program ended on its own while it took the held keys"
-    Fail "no key could be sent to the program's window after the held ones"; }
+SendProgramKeys x
 deadline=$((SECONDS + SETTLE_SECONDS))
 until grep -aq 'Translating key [^ ]* (0058)' "$PROGRAM_LOG"; do
-    kill -0 "$PROGRAM_PID" 2>/dev/null || Fail "the program ended on its own while it took the held keys"
+    ProgramRuns || ProgramGone "the program ended on its own while it took the held keys"
     ((SECONDS < deadline)) || Fail "the program's loop took no key sent after the held ones within $SETTLE_SECONDS s"
     sleep 0.1
 done
 echo "ok: the loop took the key sent after the held ones"
-Check "boxes after keys" 0 "$(ProbeValue boxes "$(Probe count-boxes)")"
-kill -0 "$PROGRAM_PID" || Fail "the program ended on its own"
+ProbeInto answer count-boxes || ProgramGone "the boxes could not be counted after the keys: $answer"
+Check "boxes after keys" 0 "$(ProbeValue boxes "$answer")"
+ProgramRuns || ProgramGone "the program ended on its own"
 
-SendKeys Escape
+SendProgramKeys Escape
 WaitForExit
-Check "exit code after Escape" 0 "$EXIT_CODE"
+Check "exit code after Escape" 0 "$EXIT_CODE" exit

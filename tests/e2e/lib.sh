@@ -1,6 +1,10 @@
 # Shared by the end-to-end tests: start the real program under Wine, look at its
 # windows from both sides, send it keys, collect its exit code.
 #   usage: source lib.sh PROGRAM_EXE PROBE_EXE WINE_RUN
+# A function that may end the test (a failure, a skip) gives its results in
+# variables, and is never called in a command substitution: there its exit
+# would end only the subshell, and the test would go on. Only ProbeValue and
+# FittedWithin, which cannot fail, answer otherwise.
 set -euo pipefail
 
 PROGRAM="$1"
@@ -11,6 +15,30 @@ OWN_DISPLAY_PID=""
 # DXVK's logs, which show that DXVK drew.
 DXVK_LOGS="$(mktemp -d)"
 CALLERS_DLL_OVERRIDES="${WINEDLLOVERRIDES:-}"
+source "$(dirname "${BASH_SOURCE[0]}")/verdicts.sh"
+
+# OnExit COMMAND: runs COMMAND when this shell exits, after the commands added
+# before it; EXIT_STATUS then holds the shell's exit status. A subshell keeps
+# a list of its own, so that its exit runs only what it added.
+EXIT_ACTIONS=()
+EXIT_ACTIONS_SHELL=""
+OnExit()
+{
+    if [[ "$EXIT_ACTIONS_SHELL" != "$BASH_SUBSHELL" ]]; then
+        EXIT_ACTIONS=()
+        EXIT_ACTIONS_SHELL="$BASH_SUBSHELL"
+        trap RunExitActions EXIT
+    fi
+    EXIT_ACTIONS+=("$1")
+}
+RunExitActions()
+{
+    EXIT_STATUS=$?
+    local action
+    for action in "${EXIT_ACTIONS[@]}"; do
+        eval "$action" || true
+    done
+}
 
 # UseWineRun WINE_RUN: the program and the probe run through WINE_RUN: wine-run
 # (Wine's own Direct3D 11) or wine-run-dxvk (DXVK's), each in its own prefix
@@ -30,65 +58,138 @@ UseWineRun()
     fi
 }
 
-# A failure, or a skip where Wine itself ended the program: Wine 10's Vulkan
-# back end aborts the program after some hundreds of frames (winevulkan's
-# "vkAllocateDescriptorSets" assertion, in PROGRAM_LOG). What came before was
-# judged; what was left cannot be, and is not the program's fault.
+# A failure names the exceptions that Wine swallowed on the program's thread,
+# if any: they lose key presses (DXVK raises one a frame where the display
+# reports no refresh rate), but a run spoilt by them is the program's failure,
+# never a skip.
 SKIP_CODE=77
 Fail()
 {
-    local abort=""
-    [[ -n "${PROGRAM_LOG:-}" && -f "$PROGRAM_LOG" ]] &&
-        abort="$(grep -a -m1 'Assertion failed:.*vkAllocateDescriptorSets' "$PROGRAM_LOG" || true)"
-    if [[ -n "$abort" ]]; then
-        echo "SKIP: Wine ended the program by its own abort after about $(FramesCounted) frames" \
-            "(${abort#*Assertion failed: }), so this was left unjudged: $*"
-        exit $SKIP_CODE
-    fi
     echo "FAIL: $*" >&2
+    SwallowedExceptions "${PROGRAM_LOG:-}"
+    if [[ $SWALLOWED_COUNT -gt 0 ]]; then
+        echo "FAIL: and Wine swallowed $SWALLOWED_COUNT exceptions on the program's thread ($SWALLOWED_SAMPLE)" >&2
+    fi
     exit 1
 }
 
-# FailHeldKey MESSAGE: a held key's verdict failed. Under DXVK on Wine 8 the
-# program's thread runs into an exception that Wine swallows in a callback
-# about once a frame (DXVK's display queries; "ignoring exception" in
-# PROGRAM_LOG), and key presses that Wine had delivered are lost with some of
-# them. Where that happened a held key's count cannot judge the program: a
-# skip, which names the cause. Elsewhere a failure.
-FailHeldKey()
+# Wine 10's Vulkan back end ends the program by its own abort after some
+# hundreds of frames (WineAbortLine). A verdict whose evidence (a picture, a
+# count, an answer, the exit) was taken before the abort is judged in full;
+# one that needs evidence from after it cannot be, and is a skip that names
+# the abort and the frames counted until it. So each piece of evidence is
+# recorded as it is taken (RecordEvidence), and each verdict on it fails
+# through FailOn.
+
+# SkipForAbort WHY: the skip, once WINE_ABORT holds the abort's line.
+SkipForAbort()
 {
-    local swallowed=0
-    [[ -n "${PROGRAM_LOG:-}" && -f "$PROGRAM_LOG" ]] &&
-        swallowed="$(grep -a -c 'KiUserCallbackDispatcher ignoring exception' "$PROGRAM_LOG" || true)"
-    if [[ $swallowed -gt 0 ]]; then
-        echo "SKIP: Wine swallowed $swallowed exceptions in callbacks on the program's thread, which loses key" \
-            "presses, so a held key's count cannot be judged here: $*"
-        exit $SKIP_CODE
+    CountFrames "$PROGRAM_LOG"
+    echo "SKIP: Wine ended the program by its own abort after about $FRAMES_COUNTED frames ($WINE_ABORT); $*"
+    exit $SKIP_CODE
+}
+
+# RecordEvidence NAME: the evidence NAME (a picture's file, "exit") has just
+# been taken: notes how many frames Wine had counted (EVIDENCE_FRAMES[NAME])
+# and Wine's abort line if the abort had already happened
+# (EVIDENCE_ABORT[NAME], else empty). The abort is looked for after the
+# evidence was taken, so evidence marked as before it was.
+declare -A EVIDENCE_FRAMES=() EVIDENCE_ABORT=()
+RecordEvidence()
+{
+    CountFrames "$PROGRAM_LOG"
+    WineAbortLine "$PROGRAM_LOG"
+    EVIDENCE_FRAMES[$1]="$FRAMES_COUNTED"
+    EVIDENCE_ABORT[$1]="$WINE_ABORT"
+}
+
+# FailOn NAME MESSAGE: a verdict on the evidence NAME failed: a failure, or a
+# skip where that evidence was taken after Wine's abort.
+FailOn()
+{
+    local name="$1"
+    shift
+    if [[ -n "$name" && -n "${EVIDENCE_ABORT[$name]:-}" ]]; then
+        WINE_ABORT="${EVIDENCE_ABORT[$name]}"
+        SkipForAbort "what this judges (${name##*/}) came after it, at about ${EVIDENCE_FRAMES[$name]} frames" \
+            "counted, and is left unjudged: $*"
     fi
     Fail "$@"
 }
 
-# Check WHAT EXPECTED ACTUAL
+# ProgramGone MESSAGE: evidence was wanted from the program (an answer, its
+# window, its frames, a picture of it) and the program gave none, or has
+# ended: a skip where Wine's abort ended it, else a failure.
+ProgramGone()
+{
+    WineAbortLine "${PROGRAM_LOG:-}"
+    [[ -z "$WINE_ABORT" ]] || SkipForAbort "what needed the program after it is left unjudged: $*"
+    Fail "$@"
+}
+
+# Check WHAT EXPECTED ACTUAL [EVIDENCE]: ACTUAL is EXPECTED; a verdict on the
+# evidence EVIDENCE (see FailOn) where it is given.
 Check()
 {
     if [[ "$3" != "$2" ]]; then
-        Fail "$1: expected '$2', got '$3'"
+        FailOn "${4:-}" "$1: expected '$2', got '$3'"
     fi
     echo "ok: $1 = $3"
 }
 
+# ProgramRuns: succeeds while the last program started still runs.
+ProgramRuns()
+{
+    [[ -n "$PROGRAM_PID" ]] && kill -0 "$PROGRAM_PID" 2>/dev/null
+}
+
+# EndProgram: ends the last program started, where it still runs: PROGRAM_PID
+# and the processes below it whose command line names the program (under
+# Wine, the program's own process). The prefix's Wine server and its other
+# processes (the desktop, the services) are shared with every program of the
+# build tree, and are left alone.
+EndProgram()
+{
+    [[ -n "$PROGRAM_PID" ]] || return 0
+    local name queue=("$PROGRAM_PID") ours=("$PROGRAM_PID") parent child commandLine
+    name="$(basename "$PROGRAM")"
+    while [[ ${#queue[@]} -gt 0 ]]; do
+        parent="${queue[0]}"
+        queue=("${queue[@]:1}")
+        for child in $(ps -o pid= --ppid "$parent" || true); do
+            queue+=("$child")
+            commandLine="$(tr '\0' ' ' <"/proc/$child/cmdline" 2>/dev/null || true)"
+            [[ "${commandLine,,}" != *"${name,,}"* ]] || ours+=("$child")
+        done
+    done
+    kill -TERM "${ours[@]}" 2>/dev/null || true
+    for _ in $(seq 50); do
+        kill -0 "${ours[@]}" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -KILL "${ours[@]}" 2>/dev/null || true
+    wait "$PROGRAM_PID" 2>/dev/null || true
+    PROGRAM_PID=""
+}
+
+# Cleanup: ends what this shell started. A test's own log of the program is
+# kept where the test failed or was skipped, and it says where.
 Cleanup()
 {
-    [[ -z "${OWN_PROGRAM_LOG:-}" ]] || rm -f "$OWN_PROGRAM_LOG"
-    if [[ -n "$PROGRAM_PID" ]] && kill -0 "$PROGRAM_PID" 2>/dev/null; then
-        "$WINESERVER" -k </dev/null >/dev/null 2>&1 || true
+    EndProgram
+    if [[ -n "${OWN_PROGRAM_LOG:-}" ]]; then
+        if [[ ${EXIT_STATUS:-0} -eq 1 || ${EXIT_STATUS:-0} -eq $SKIP_CODE ]]; then
+            echo "the program's log is kept in $OWN_PROGRAM_LOG" >&2
+        else
+            rm -f "$OWN_PROGRAM_LOG"
+        fi
     fi
     if [[ -n "$OWN_DISPLAY_PID" ]]; then
         StopVirtualDisplay
     fi
     rm -rf "$DXVK_LOGS"
 }
-trap Cleanup EXIT
+OnExit Cleanup
 UseWineRun "$3"
 
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib/x11.sh"
@@ -125,21 +226,23 @@ CheckClientFillsScreen()
     [[ "${client/,/x}" == "$SCREEN_SIZE" ]] || Fail "the client area is ${client:-unknown} on a $SCREEN_SIZE screen"
 }
 
-# Scaled GEOMETRY: a region WIDTHxHEIGHT+X+Y of a 1280x720 picture, scaled to
-# the screen, which must have the same shape (16:9): the picture is then the
-# same, only larger or smaller.
-Scaled()
+# ScaledInto VARIABLE GEOMETRY: sets VARIABLE to a region WIDTHxHEIGHT+X+Y of a
+# 1280x720 picture, scaled to the screen, which must have the same shape
+# (16:9): the picture is then the same, only larger or smaller.
+ScaledInto()
 {
+    local scaledRegion
     # The corners are scaled and rounded, so that a region that ends at the
     # edge of the picture still does.
-    awk -v region="$1" -v screen="$SCREEN_SIZE" 'BEGIN {
+    scaledRegion="$(awk -v region="$2" -v screen="$SCREEN_SIZE" 'BEGIN {
         split(screen, s, "x")
-        if (s[1] * 9 != s[2] * 16) { print "a 16:9 screen, not " screen > "/dev/stderr"; exit 1 }
+        if (s[1] * 9 != s[2] * 16) { print "regions are scaled to a 16:9 screen, not " screen; exit 1 }
         f = s[1] / 1280
         split(region, r, /[x+]/)
         x = int(r[3] * f + 0.5); y = int(r[4] * f + 0.5)
         printf "%dx%d+%d+%d\n", int((r[3] + r[1]) * f + 0.5) - x, int((r[4] + r[2]) * f + 0.5) - y, x, y
-    }'
+    }')" || Fail "$scaledRegion"
+    printf -v "$1" '%s' "$scaledRegion"
 }
 
 # Starts the program in the background; extra arguments are environment
@@ -156,31 +259,14 @@ StartProgram()
     PROGRAM_PID=$!
 }
 
-# Wine's frame rates of the program so far, one a line: every 1.5 s or so
-# Wine's X11 driver (and wined3d) writes the rate of the frames presented
-# since its last line ("@ approx N fps"); the first line of each counts none.
-FrameRates()
-{
-    [[ -f "$PROGRAM_LOG" ]] || return 0
-    { grep -a 'trace:fps:' "$PROGRAM_LOG" || true; } | sed -n 's/.*@ approx \([0-9.]*\)fps.*/\1/p' | awk '$1 > 0'
-}
-
 # Sets FRAME_MS to the longest mean frame time, in whole ms, of the spans that
-# Wine has measured so far (it is empty while Wine has measured none), and
-# FRAME_RATES to the slowest and fastest rates, for the record.
+# Wine has measured so far in PROGRAM_LOG (it is empty while Wine has measured
+# none), and FRAME_RATES to the slowest and fastest rates, for the record.
 MeasureFrames()
 {
-    local rates
-    rates="$(FrameRates)"
-    FRAME_MS="$(awk 'NF { if (!n++ || $1 < min) min = $1 } END { if (n) printf "%d\n", 1000 / min + 0.999 }' <<<"$rates")"
-    FRAME_RATES="$(awk 'NF { if (!n++ || $1 < min) min = $1; if ($1 > max) max = $1 }
-        END { if (n) printf "%.1f to %.1f frames a second\n", min, max }' <<<"$rates")"
-}
-
-# About how many frames Wine counted: each rate covers about 1.5 s.
-FramesCounted()
-{
-    FrameRates | awk '{ frames += $1 * 1.5 } END { printf "%d\n", frames }'
+    ReadFrameRates "$PROGRAM_LOG"
+    SlowestFrame "$FRAME_RATE_LIST"
+    FRAME_MS="$SLOWEST_FRAME_MS" FRAME_RATES="$RATE_RANGE"
 }
 
 # WaitForFrames: waits until Wine has measured the program's frame rate (it
@@ -190,8 +276,8 @@ WaitForFrames()
     local deadline=$((SECONDS + SETTLE_SECONDS))
     MeasureFrames
     while [[ -z "$FRAME_MS" ]]; do
-        ((SECONDS < deadline)) || Fail "Wine counted no frames of the program within $SETTLE_SECONDS s"
-        kill -0 "$PROGRAM_PID" 2>/dev/null || Fail "the program ended before it presented frames"
+        ((SECONDS < deadline)) || ProgramGone "Wine counted no frames of the program within $SETTLE_SECONDS s"
+        ProgramRuns || ProgramGone "the program ended before it presented frames"
         sleep 0.2
         MeasureFrames
     done
@@ -240,16 +326,19 @@ CheckDrawnByDxvk()
     echo "ok: drawn through $DXVK_VERSION on ${DXVK_DEVICE:-an unnamed device}"
 }
 
-# Waits for the program to end and sets EXIT_CODE; fails after EXIT_SECONDS.
-# (Not in a subshell: only this shell can collect its child's status.)
+# Waits for the program to end and sets EXIT_CODE, evidence named "exit" (a
+# program that Wine's abort ended has the abort's exit code); fails after
+# EXIT_SECONDS. (Not in a subshell: only this shell can collect its child's
+# status.)
 WaitForExit()
 {
     local seconds="$EXIT_SECONDS"
     for _ in $(seq $((seconds * 10))); do
-        if ! kill -0 "$PROGRAM_PID" 2>/dev/null; then
+        if ! ProgramRuns; then
             EXIT_CODE=0
             wait "$PROGRAM_PID" || EXIT_CODE=$?
             PROGRAM_PID=""
+            RecordEvidence exit
             return 0
         fi
         sleep 0.1
@@ -257,14 +346,31 @@ WaitForExit()
     Fail "the program did not end within $seconds s"
 }
 
-# Runs the Windows-side probe and prints its answer as KEY=VALUE lines.
-Probe()
+# ProbeInto VARIABLE ARGUMENTS...: runs the Windows-side probe and sets
+# VARIABLE to its answer, KEY=VALUE lines; returns the probe's status. Where
+# the program ends while the probe waits for it, or the probe gives no answer
+# within PROBE_SECONDS, that is judged here (ProgramGone).
+ProbeInto()
 {
-    local answer status=0
-    answer="$(timeout "$PROBE_SECONDS" "$WINE_RUN" "$PROBE" "$@" 2>/dev/null)" || status=$?
-    [[ $status -ne 124 ]] || Fail "WindowProbe.exe $* gave no answer within $PROBE_SECONDS s"
-    tr -d '\r' <<<"$answer"
-    return $status
+    local probeOutput probePid probeStatus=0
+    probeOutput="$(mktemp)"
+    timeout "$PROBE_SECONDS" "$WINE_RUN" "$PROBE" "${@:2}" >"$probeOutput" 2>/dev/null &
+    probePid=$!
+    while kill -0 "$probePid" 2>/dev/null; do
+        if ! ProgramRuns; then
+            # timeout passes the signal on to the probe.
+            kill -TERM "$probePid" 2>/dev/null || true
+            wait "$probePid" 2>/dev/null || true
+            rm -f "$probeOutput"
+            ProgramGone "the program ended while WindowProbe.exe ${*:2} waited for an answer"
+        fi
+        sleep 0.1
+    done
+    wait "$probePid" || probeStatus=$?
+    printf -v "$1" '%s' "$(tr -d '\r' <"$probeOutput")"
+    rm -f "$probeOutput"
+    [[ $probeStatus -ne 124 ]] || ProgramGone "WindowProbe.exe ${*:2} gave no answer within $PROBE_SECONDS s"
+    return $probeStatus
 }
 
 # ProbeValue KEY ANSWER
@@ -273,80 +379,162 @@ ProbeValue()
     sed -n "s/^$1=//p" <<<"$2" | head -n1
 }
 
+# ProgramWindowInto VARIABLE: sets VARIABLE to the X window of the program,
+# waiting up to WINDOW_SECONDS for it to be visible; where the program has
+# ended, or shows no window, says why (ProgramGone).
+WINDOW_SECONDS=30
+ProgramWindowInto()
+{
+    local programWindow="" waited=0
+    while :; do
+        ProgramRuns || ProgramGone "the program's window was wanted, but the program has ended"
+        programWindow="$(ProgramXWindow 1 2>/dev/null)" && break
+        ((++waited < WINDOW_SECONDS)) || ProgramGone "no visible program window within $WINDOW_SECONDS s"
+    done
+    printf -v "$1" '%s' "$programWindow"
+}
+
+# FocusProgram: gives the focus to the program's window (PROGRAM_WINDOW).
+FocusProgram()
+{
+    ProgramWindowInto PROGRAM_WINDOW
+    FocusWindow "$PROGRAM_WINDOW" 2>/dev/null ||
+        ProgramGone "the program's window $PROGRAM_WINDOW did not take the focus within 30 s"
+}
+
+# SendProgramKeys KEYS...: sends keys (xdotool key syntax) to the program's
+# window.
+SendProgramKeys()
+{
+    FocusProgram
+    xdotool key --delay 50 "$@" || ProgramGone "xdotool could not send $* to the program's window"
+}
+
+# HoldProgramKey KEY SECONDS: holds KEY for about SECONDS in the program's
+# window, and sets HELD_MIN_MS and HELD_MAX_MS to the bounds of the hold as it
+# really was (HoldKey), and HELD_SPANS to how many of Wine's frame-rate lines
+# came before the hold and how many before its end.
+HoldProgramKey()
+{
+    [[ "$2" =~ ^[0-9]*\.?[0-9]+$ ]] || Fail "HoldProgramKey: '$2' is no number of seconds"
+    FocusProgram
+    local why spansBefore
+    why="$(mktemp)"
+    ReadFrameRates "$PROGRAM_LOG"
+    spansBefore="$FRAME_SPANS"
+    HoldKey "$1" "$2" 2>"$why" || { local said; said="$(cat "$why")"; rm -f "$why"; ProgramGone "holding $1: $said"; }
+    rm -f "$why"
+    ReadFrameRates "$PROGRAM_LOG"
+    HELD_SPANS="$spansBefore $FRAME_SPANS"
+    HELD_FRAME_MS=""
+}
+
+# MeasureHeldFrames: sets HELD_FRAME_MS and HELD_FRAME_RATES as MeasureFrames
+# does, from the spans that Wine measured across the last hold alone: from the
+# first written after the press to the first written after the release, which
+# it waits for. A count depends on the frames of its hold; those that came
+# after it (FrameCheck's own work slows them) do not count.
+MeasureHeldFrames()
+{
+    [[ -z "$HELD_FRAME_MS" ]] || return 0
+    local before after deadline=$((SECONDS + SETTLE_SECONDS))
+    read -r before after <<<"$HELD_SPANS"
+    ReadFrameRates "$PROGRAM_LOG"
+    while [[ $FRAME_SPANS -le $after ]]; do
+        ((SECONDS < deadline)) || ProgramGone "Wine measured no frames after the hold within $SETTLE_SECONDS s"
+        ProgramRuns || ProgramGone "the program ended before Wine measured the frames of the hold"
+        sleep 0.2
+        ReadFrameRates "$PROGRAM_LOG"
+    done
+    SlowestFrame "$(sed -n "$((before + 1)),$((after + 1))p" <<<"$FRAME_RATE_LIST")"
+    HELD_FRAME_MS="$SLOWEST_FRAME_MS" HELD_FRAME_RATES="$RATE_RANGE"
+}
+
 # Sets pictures to FOLDER when one is given (the pictures are kept for a look),
-# or to a temporary folder that goes when the test ends.
+# or to a temporary folder that goes when the test ends: where it failed or
+# was skipped, the folder is kept for a look at what it judged, and the test
+# says where.
 UsePictures()
 {
     if [[ -n "${1:-}" ]]; then
         pictures="$1"
         mkdir -p "$pictures"
     else
-        # Kept where the test failed, for a look at what it judged.
         pictures="$(mktemp -d)"
-        trap 'status=$?; Cleanup
-            if [[ $status -eq 1 ]]; then echo "the pictures are kept in $pictures" >&2; else rm -rf "$pictures"; fi' EXIT
+        OnExit 'if [[ $EXIT_STATUS -eq 1 || $EXIT_STATUS -eq $SKIP_CODE ]]; then
+                    echo "the pictures are kept in $pictures" >&2
+                else
+                    rm -rf "$pictures"
+                fi'
     fi
 }
 
-# Saves a screenshot of the whole screen into FILE.
-Screenshot()
-{
-    timeout "$SCREENSHOT_SECONDS" import -window root "$1" || Fail "import could not take a screenshot into $1"
-    [[ -s "$1" ]] || Fail "import wrote no screenshot into $1"
-}
-
-# SettleSeconds: how long a picture may take to settle, or to change: 40 of
-# the longest frame times measured, and SETTLE_SECONDS at the least.
+# SettleSeconds: sets SETTLE_ALLOWED to how long, in seconds, a picture may
+# take to settle, or to change: 40 of the longest frame times measured, and
+# SETTLE_SECONDS at the least.
 SettleSeconds()
 {
-    echo $((SETTLE_SECONDS > 40 * FRAME_MS / 1000 ? SETTLE_SECONDS : 40 * FRAME_MS / 1000))
+    SETTLE_ALLOWED=$((SETTLE_SECONDS > 40 * FRAME_MS / 1000 ? SETTLE_SECONDS : 40 * FRAME_MS / 1000))
+}
+
+# TakeScreenshot FILE: a screenshot of the whole screen, as 16-bit PPM.
+TakeScreenshot()
+{
+    timeout "$SCREENSHOT_SECONDS" import -window root "ppm:$1" ||
+        Fail "import could not take a screenshot within $SCREENSHOT_SECONDS s"
 }
 
 # SettledScreenshot FILE: a screenshot of a picture that has stopped changing:
 # taken again, two frame times and more apart, until two in a row are the same
 # pixel for pixel, so that no frame still to come after a key was let go (or
-# after the start) can change it. Fails when the picture has not settled
-# within SETTLE_SECONDS, or 40 of the longest frame times if that is longer.
+# after the start) can change it; recorded as evidence named FILE. Fails when
+# the picture has not settled within SETTLE_SECONDS, or 40 of the longest
+# frame times if that is longer.
 SettledScreenshot()
 {
-    local file="$1" before="$1.before.ppm" after="$1.after.ppm"
+    local file="$1" before="$1.before.ppm" after="$1.after.ppm" pause
     WaitForFrames
-    local allowed
-    allowed="$(SettleSeconds)"
+    SettleSeconds
+    local allowed="$SETTLE_ALLOWED"
     local deadline=$((SECONDS + allowed))
-    timeout "$SCREENSHOT_SECONDS" import -window root "ppm:$before" || Fail "import could not take a screenshot"
+    TakeScreenshot "$before"
     while :; do
         MeasureFrames
-        sleep "$(awk -v ms="$FRAME_MS" 'BEGIN { printf "%.3f\n", 2 * ms / 1000 + 0.05 }')"
-        timeout "$SCREENSHOT_SECONDS" import -window root "ppm:$after" || Fail "import could not take a screenshot"
+        pause="$(awk -v ms="$FRAME_MS" 'BEGIN { printf "%.3f\n", 2 * ms / 1000 + 0.05 }')"
+        sleep "$pause"
+        TakeScreenshot "$after"
         cmp -s "$before" "$after" && break
-        ((SECONDS < deadline)) || Fail "the picture did not settle within $allowed s"
+        ((SECONDS < deadline)) || ProgramGone "the picture did not settle within $allowed s"
         mv "$after" "$before"
     done
+    RecordEvidence "$file"
+    ProgramRuns || ProgramGone "the program ended before its picture ${file##*/} was taken"
     convert "$after" "$file" || Fail "convert could not write $file"
     rm -f "$before" "$after"
+    echo "picture ${file##*/}: settled at about ${EVIDENCE_FRAMES[$file]} frames counted"
 }
 
-# Prints the mean red, green and blue (0..1) of a region WIDTHxHEIGHT+X+Y of a
-# picture; fails unless convert measures the whole region without a warning.
-RegionMeans()
+# RegionMeansInto VARIABLE PICTURE REGION: sets VARIABLE to the mean red, green
+# and blue (0..1) of a region WIDTHxHEIGHT+X+Y of a picture; fails unless
+# convert measures the whole region without a warning.
+RegionMeansInto()
 {
     local measured warningFile warnings status=0 width height
     warningFile="$(mktemp)"
-    measured="$(convert "$1" -crop "$2" +repage -format "%w %h %[fx:mean.r] %[fx:mean.g] %[fx:mean.b]" info: \
+    measured="$(convert "$2" -crop "$3" +repage -format "%w %h %[fx:mean.r] %[fx:mean.g] %[fx:mean.b]" info: \
         2>"$warningFile")" || status=$?
     warnings="$(cat "$warningFile")"
     rm -f "$warningFile"
-    [[ $status -eq 0 ]] || Fail "convert could not measure the region $2 of $1: $warnings"
+    [[ $status -eq 0 ]] || Fail "convert could not measure the region $3 of $2: $warnings"
     # A region that lies partly or wholly off the picture is cropped short, or
     # to one pixel with a warning, and would measure something else.
-    [[ -z "$warnings" ]] || Fail "convert warned on the region $2 of $1: $warnings"
+    [[ -z "$warnings" ]] || Fail "convert warned on the region $3 of $2: $warnings"
     [[ "$measured" =~ ^([0-9]+)\ ([0-9]+)\ ([0-9.e+-]+\ [0-9.e+-]+\ [0-9.e+-]+)$ ]] ||
-        Fail "convert gave no size and three means for the region $2 of $1: '$measured'"
+        Fail "convert gave no size and three means for the region $3 of $2: '$measured'"
     width="${BASH_REMATCH[1]}" height="${BASH_REMATCH[2]}"
-    [[ "$2" == "${width}x${height}+"* ]] ||
-        Fail "the region $2 of $1 is not wholly in the picture: convert measured ${width}x${height} of it"
-    echo "${BASH_REMATCH[3]}"
+    [[ "$3" == "${width}x${height}+"* ]] ||
+        Fail "the region $3 of $2 is not wholly in the picture: convert measured ${width}x${height} of it"
+    printf -v "$1" '%s' "${BASH_REMATCH[3]}"
 }
 
 # ExpectColour DESCRIPTION CONDITION PICTURE REGION: an awk condition over the
@@ -354,43 +542,63 @@ RegionMeans()
 ExpectColour()
 {
     local description="$1" condition="$2" means r g b
-    # A failed measurement has printed why; a skip's reason is in the output.
-    means="$(RegionMeans "$3" "$4")" || { local status=$?; [[ -z "$means" ]] || echo "$means"; exit $status; }
+    RegionMeansInto means "$3" "$4"
     read -r r g b <<<"$means"
     if awk -v r="$r" -v g="$g" -v b="$b" "BEGIN { exit !($condition) }"; then
         echo "ok: $description (r=$r g=$g b=$b)"
     else
-        Fail "$description: ($condition) does not hold for r=$r g=$g b=$b"
+        FailOn "$3" "$description: ($condition) does not hold for r=$r g=$g b=$b"
     fi
 }
 
-# ExpectHeldTime DESCRIPTION FITTED_MS SIGN [factor]: the time that a fit found
-# the program to have counted a key (SIGN -1 for a key that counts backwards: D
-# against A, S against W) lies within the last hold's measured bounds, widened
-# by four of the longest frame times measured: each end of a hold is counted
-# with the frame that sees it, so it may be off by up to one frame each way.
-# With "factor", the verdict is also meant to fail a speed off by a factor of
-# two; where frames were too slow for that within the hold, the cause is
-# noted in UNJUDGED, which EndJudged reports as a skip.
+# HeldBounds: HeldKeyBounds for the last hold (HoldProgramKey's HELD_MIN_MS
+# and HELD_MAX_MS) at the longest frame time across it (MeasureHeldFrames).
+HeldBounds()
+{
+    MeasureHeldFrames
+    HeldKeyBounds "$HELD_MIN_MS" "$HELD_MAX_MS" "$HELD_FRAME_MS"
+}
+
+# FitRange SIGN: sets FIT_FROM and FIT_TO to the times over which a fit
+# searches for the last hold's count (HELD_FROM to HELD_TO, negated for SIGN
+# -1).
+FitRange()
+{
+    HeldBounds
+    if [[ $1 -gt 0 ]]; then
+        FIT_FROM="$HELD_FROM" FIT_TO="$HELD_TO"
+    else
+        FIT_FROM="-$HELD_TO" FIT_TO="-$HELD_FROM"
+    fi
+}
+
+# ExpectHeldTime DESCRIPTION PICTURE FITTED_MS SIGN [factor]: the time that a
+# fit of PICTURE found the program to have counted a key (SIGN -1 for a key
+# that counts backwards: D against A, S against W) lies within the band of the
+# last hold (HeldKeyBounds). With "factor", the verdict is also meant to fail
+# a speed off by a factor of two; where frames were too slow for that within
+# the hold, the cause is noted in UNJUDGED, which EndJudged reports as a skip.
 UNJUDGED=""
 ExpectHeldTime()
 {
-    local description="$1" fitted="$2" sign="$3" factor="${4:-}"
-    MeasureFrames
-    [[ -n "$FRAME_MS" ]] || Fail "$description: Wine measured no frame time"
+    local description="$1" picture="$2" fitted="$3" sign="$4" factor="${5:-}"
     [[ "$fitted" =~ ^-?[0-9.]+$ ]] || Fail "$description: no fitted time: '$fitted'"
-    local low=$((HELD_MIN_MS - 4 * FRAME_MS)) high=$((HELD_MAX_MS + 4 * FRAME_MS))
-    if awk -v t="$fitted" -v s="$sign" -v low="$low" -v high="$high" 'BEGIN { exit !(t * s >= low && t * s <= high) }'; then
-        echo "ok: $description: counted $fitted ms, held $HELD_MIN_MS to $HELD_MAX_MS ms, within $((4 * FRAME_MS)) ms ($FRAME_RATES)"
+    HeldBounds
+    local allowed="$HELD_LOW to $HELD_HIGH"
+    [[ $sign -gt 0 ]] || allowed="-$HELD_HIGH to $((-HELD_LOW))"
+    if awk -v t="$fitted" -v s="$sign" -v low="$HELD_LOW" -v high="$HELD_HIGH" \
+        'BEGIN { exit !(t * s >= low && t * s <= high) }'; then
+        echo "ok: $description: counted $fitted ms, held $HELD_MIN_MS to $HELD_MAX_MS ms, within $allowed ms" \
+            "(frames of up to $HELD_FRAME_MS ms: $HELD_FRAME_RATES)"
     else
-        FailHeldKey "$description: the program counted $fitted ms; the key was held $HELD_MIN_MS to $HELD_MAX_MS ms," \
-            "which allows $(((sign > 0 ? low : -high))) to $(((sign > 0 ? high : -low))) ms at frames of up to $FRAME_MS ms ($FRAME_RATES)"
+        FailOn "$picture" "$description: the program counted $fitted ms; the key was held $HELD_MIN_MS to" \
+            "$HELD_MAX_MS ms, which allows $allowed ms at frames of up to $HELD_FRAME_MS ms ($HELD_FRAME_RATES)"
     fi
-    # Twice the speed counts at least 2 * HELD_MIN_MS, half of it at most
-    # HELD_MAX_MS / 2: both must fall outside the band.
-    if [[ "$factor" == factor ]] && ((2 * HELD_MIN_MS <= high || HELD_MAX_MS >= 2 * low)); then
-        UNJUDGED+="${UNJUDGED:+; }$description: a hold of $HELD_MIN_MS to $HELD_MAX_MS ms is too short"
-        UNJUDGED+=" against frames of up to $FRAME_MS ms ($FRAME_RATES) to tell a speed off by a factor of two"
+    if [[ "$factor" == factor && $HELD_FACTOR_TOLD -eq 0 ]]; then
+        UNJUDGED+="${UNJUDGED:+; }$description: held $HELD_MIN_MS to $HELD_MAX_MS ms against frames of up to"
+        UNJUDGED+=" $HELD_FRAME_MS ms ($HELD_FRAME_RATES), half the speed would count up to $HELD_HALF_MOST ms and twice"
+        UNJUDGED+=" the speed from $HELD_TWICE_LEAST ms, not both outside $HELD_LOW to $HELD_HIGH ms,"
+        UNJUDGED+=" so a speed off by a factor of two cannot be told"
     fi
 }
 
@@ -404,59 +612,35 @@ EndJudged()
     fi
 }
 
-# HoldFor NOMINAL_SECONDS LONGEST_SECONDS: the nominal hold, or sixteen of the
-# longest frame times measured if that is longer, so that a hold is long
-# against the tolerance of its count (a speed off by a factor then shows, even
-# where the frames come half as fast by the time the count is judged: the
-# reference's own work slows them, emulated);
-# but no longer than LONGEST_SECONDS, where the held key would take the
-# camera out of what the test can judge.
+# HoldFor NOMINAL_SECONDS LONGEST_SECONDS [SPARED_FRAMES]: sets HOLD_SECONDS
+# by HoldSeconds at the longest frame time measured so far.
 HoldFor()
 {
     MeasureFrames
-    awk -v s="$1" -v most="$2" -v ms="${FRAME_MS:-0}" 'BEGIN {
-        h = 16 * ms / 1000; if (h < s) h = s; if (h > most) h = most; printf "%.3f\n", h
-    }'
+    HoldSeconds "$1" "$2" "$FRAME_MS" "${3:-0}"
 }
 
 # The camera as the program starts: in the cell of row 5, column 1, looking
 # along +X, its yaw -pi/2 rounded to a float.
 START_STATE=(-1.5707963705062866 2 -10)
 
-# JudgeFrame NAME COMMAND ARGUMENTS...: a settled screenshot, judged whole by
-# FRAME_CHECK (compare, turn or walk, with BITMAPS) against the reference
-# frame; sets STATE to the camera state it compared with and FITTED_MS to the
-# time of a fitted turn or walk.
+# JudgeFrame NAME COMMAND ARGUMENTS...: a settled screenshot, NAME.png in the
+# pictures, judged whole by FRAME_CHECK (compare, turn or walk, with BITMAPS)
+# against the reference frame; sets STATE to the camera state it compared
+# with and FITTED_MS to the time of a fitted turn or walk.
 JudgeFrame()
 {
-    local name="$1" command="$2" output
+    local name="$1" command="$2" picture="$pictures/$1.png" output status=0
     shift 2
-    SettledScreenshot "$pictures/$name.png"
-    convert "$pictures/$name.png" -depth 8 "$pictures/$name.ppm" || Fail "$name: convert could not make a PPM"
-    local judged=Fail
-    [[ "$command" == compare ]] || judged=FailHeldKey
+    SettledScreenshot "$picture"
+    convert "$picture" -depth 8 "$pictures/$name.ppm" || Fail "$name: convert could not make a PPM"
     output="$(REFERENCE_PICTURE="$pictures/$name-reference.ppm" \
-        "$WINE_RUN" "$FRAME_CHECK" "$command" "$pictures/$name.ppm" "$BITMAPS" "$@" | tr -d '\r')" ||
-        $judged "$name: the picture is not the reference frame: $(tr '\n' ' ' <<<"$output")"
+        "$WINE_RUN" "$FRAME_CHECK" "$command" "$pictures/$name.ppm" "$BITMAPS" "$@" | tr -d '\r')" || status=$?
+    [[ $status -eq 0 ]] || FailOn "$picture" "$name: the picture is not the reference frame: $(tr '\n' ' ' <<<"$output")"
     echo "ok: $name: $(tr '\n' ' ' <<<"$output")"
     read -r -a STATE <<<"$(sed -n 's/^state=//p' <<<"$output")"
     [[ ${#STATE[@]} -eq 3 ]] || Fail "$name: FrameCheck named no state: $(tr '\n' ' ' <<<"$output")"
     FITTED_MS="$(sed -n 's/^fitted=[a-z]* for \(-\?[0-9.]*\) ms$/\1/p' <<<"$output")"
-}
-
-# FitRange SIGN: the times, FROM TO, over which a fit searches for the last
-# hold: from half of its shortest bound to twice its longest (negated for
-# SIGN -1), wide enough that a count off by a factor is found and then told
-# apart by ExpectHeldTime, and never reaching zero, where a key that did
-# nothing would fit.
-FitRange()
-{
-    MeasureFrames
-    awk -v s="$1" -v low="$HELD_MIN_MS" -v high="$HELD_MAX_MS" -v f="$FRAME_MS" 'BEGIN {
-        from = (low - 4 * f) / 2; if (from < low / 4) from = low / 4; if (from < 1) from = 1
-        to = 2 * (high + 4 * f)
-        if (s > 0) printf "%d %d\n", from, to; else printf "%d %d\n", -to, -from
-    }'
 }
 
 # FittedWithin MS FROM TO: succeeds when a fitted time lies from FROM to TO.

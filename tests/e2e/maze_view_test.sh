@@ -22,16 +22,16 @@ BITMAPS="$5"
 UsePictures "${MAZE_VIEW_PICTURES:-}"
 
 # Regions of a 1280x720 picture, scaled to the screen.
-CENTRE=$(Scaled 120x100+580+310)
-TOP_CENTRE=$(Scaled 600x60+340+0)
-BOTTOM_CENTRE=$(Scaled 200x50+540+670)
-RIGHT_EDGE=$(Scaled 80x120+1200+300)
-TOP_BAND=$(Scaled 1280x40+0+0)
-BOTTOM_BAND=$(Scaled 1280x30+0+690)
+ScaledInto CENTRE 120x100+580+310
+ScaledInto TOP_CENTRE 600x60+340+0
+ScaledInto BOTTOM_CENTRE 200x50+540+670
+ScaledInto RIGHT_EDGE 80x120+1200+300
+ScaledInto TOP_BAND 1280x40+0+0
+ScaledInto BOTTOM_BAND 1280x30+0+690
 
 PROGRAM_LOG="$pictures/program.log"
 StartProgram
-answer="$(Probe window "$START_MS")" || Fail "the window did not appear"
+ProbeInto answer window "$START_MS" || ProgramGone "the window did not appear: $answer"
 CheckClientFillsScreen "$answer"
 
 SettledScreenshot "$pictures/start.png"
@@ -43,9 +43,10 @@ ExpectColour "ceiling overhead is lit" "r + g + b > 0.5" "$pictures/start.png" $
 ExpectColour "floor underfoot is lit brown wood" "r > b + 0.05 && r > 0.15" "$pictures/start.png" $BOTTOM_CENTRE
 ExpectColour "wall on the right is blue-grey plaster" "b > r + 0.03 && b > 0.3" "$pictures/start.png" $RIGHT_EDGE
 
-HoldKey a 0.7
-JudgeFrame turned turn "${START_STATE[@]}" $(FitRange 1) either-way
-ExpectHeldTime "A turned left" "$FITTED_MS" 1
+HoldProgramKey a 0.7
+FitRange 1
+JudgeFrame turned turn "${START_STATE[@]}" "$FIT_FROM" "$FIT_TO" either-way
+ExpectHeldTime "A turned left" "$pictures/turned.png" "$FITTED_MS" 1
 # Turned left, the wall of row 4, column 1, stands about a unit ahead: it fills
 # the picture from top to bottom, brightly lit. (Walls run on both sides of
 # that one in row 4: the centre stays on a wall from 45 degrees short of a
@@ -57,22 +58,24 @@ else
     echo "not judged by regions: the turn counted $FITTED_MS ms, outside their band (the whole frame was)"
 fi
 
-HoldKey d 0.7
-JudgeFrame turned-back turn "${STATE[@]}" $(FitRange 1) either-way
-ExpectHeldTime "D turned back to the right" "$FITTED_MS" -1
+HoldProgramKey d 0.7
+FitRange 1
+JudgeFrame turned-back turn "${STATE[@]}" "$FIT_FROM" "$FIT_TO" either-way
+ExpectHeldTime "D turned back to the right" "$pictures/turned-back.png" "$FITTED_MS" -1
 
-SendKeys Escape
+SendProgramKeys Escape
 WaitForExit
-Check "exit code after Escape" 0 "$EXIT_CODE"
+Check "exit code after Escape" 0 "$EXIT_CODE" exit
 CheckBackEnd
 
 PROGRAM_LOG="$pictures/program-walk.log"
 StartProgram
-Probe window "$START_MS" >/dev/null || Fail "the window did not appear the second time"
+ProbeInto answer window "$START_MS" || ProgramGone "the window did not appear the second time: $answer"
 WaitForFrames
-HoldKey s 3.2
-JudgeFrame outside walk "${START_STATE[@]}" $(FitRange -1)
-ExpectHeldTime "S walked back" "$FITTED_MS" -1
+HoldProgramKey s 3.2
+FitRange -1
+JudgeFrame outside walk "${START_STATE[@]}" "$FIT_FROM" "$FIT_TO"
+ExpectHeldTime "S walked back" "$pictures/outside.png" "$FITTED_MS" -1
 # Nothing stops the walk: about 6.4 units back the eye has passed through the
 # wall of column 0 and stands outside the maze, about 3.4 units from the wall's
 # outer face. That face is lit ahead; above and below it there is nothing, for
@@ -89,7 +92,7 @@ else
     echo "not judged by regions: the walk counted $FITTED_MS ms, outside their band (the whole frame was)"
 fi
 
-SendKeys Escape
+SendProgramKeys Escape
 WaitForExit
-Check "exit code after Escape" 0 "$EXIT_CODE"
+Check "exit code after Escape" 0 "$EXIT_CODE" exit
 CheckBackEnd

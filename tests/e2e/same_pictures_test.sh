@@ -24,12 +24,12 @@ Shoot()
     local file="$1" key="$2"
     shift 2
     StartProgram "$@"
-    Probe window "$START_MS" >/dev/null || Fail "the window did not appear ($*)"
+    ProbeInto answer window "$START_MS" || ProgramGone "the window did not appear ($*): $answer"
     [[ -z "$key" ]] || HoldUntilChanged "$key"
     SettledScreenshot "$file"
-    SendKeys Escape
+    SendProgramKeys Escape
     WaitForExit
-    Check "exit code after Escape ($*)" 0 "$EXIT_CODE"
+    Check "exit code after Escape ($*)" 0 "$EXIT_CODE" exit
 }
 
 # HoldUntilChanged KEY: holds KEY down from the settled start view until the
@@ -41,23 +41,22 @@ HoldUntilChanged()
     SettledScreenshot "$pictures/held-before.png"
     # Taken as the shots below are: import writes 16-bit PPM, convert from PNG
     # 8-bit, and such a pair would always differ.
-    timeout "$SCREENSHOT_SECONDS" import -window root "ppm:$before" || Fail "import could not take a screenshot"
-    local allowed
-    allowed="$(SettleSeconds)"
+    TakeScreenshot "$before"
+    SettleSeconds
+    local allowed="$SETTLE_ALLOWED"
     local deadline=$((SECONDS + allowed)) changed=0
-    local window
-    window="$(ProgramXWindow)" || Fail "no visible window to hold $key in"
-    FocusWindow "$window" || Fail "the window did not take the focus"
+    FocusProgram
     xdotool keydown "$key"
     while ((SECONDS < deadline)); do
-        timeout "$SCREENSHOT_SECONDS" import -window root "ppm:$now" || { xdotool keyup "$key"; Fail "import could not take a screenshot"; }
+        timeout "$SCREENSHOT_SECONDS" import -window root "ppm:$now" ||
+            { xdotool keyup "$key"; Fail "import could not take a screenshot"; }
         if ! cmp -s "$before" "$now"; then
             changed=1
             break
         fi
     done
     xdotool keyup "$key"
-    [[ $changed -eq 1 ]] || Fail "holding $key changed nothing on the screen within $allowed s"
+    [[ $changed -eq 1 ]] || ProgramGone "holding $key changed nothing on the screen within $allowed s"
     rm -f "$before" "$now"
 }
 
@@ -100,13 +99,17 @@ for configuration in $CONFIGURATIONS; do
     else
         Shoot "$pictures/$configuration.png" "" WINE_D3D_CONFIG="$configuration"
     fi
+    # (Only the configuration's picture may come after Wine's Vulkan abort: the
+    # default draws through OpenGL.)
     SamePicture "$pictures/default.png" "$pictures/$configuration.png" ||
-        Fail "$configuration draws another picture: mean $MEAN levels, $SHARE % of channels more than 2 levels off"
+        FailOn "$pictures/$configuration.png" \
+            "$configuration draws another picture: mean $MEAN levels, $SHARE % of channels more than 2 levels off"
     echo "ok: $configuration draws the default's picture: mean $MEAN levels, $SHARE % of channels more than 2 levels off"
 done
 
 # The comparison can fail: one wall repainted, and the view after a short turn.
-read -r wallWidth wallHeight wallX wallY <<<"$(Scaled 80x120+1200+300 | tr 'x+' '  ')"
+ScaledInto wall 80x120+1200+300
+read -r wallWidth wallHeight wallX wallY <<<"${wall//[x+]/ }"
 convert "$pictures/default.png" -fill 'rgb(150,40,40)' \
     -draw "rectangle $wallX,$wallY $((wallX + wallWidth - 1)),$((wallY + wallHeight - 1))" "$pictures/repainted.png"
 if SamePicture "$pictures/default.png" "$pictures/repainted.png"; then

@@ -4,7 +4,8 @@
 # bitmaps alone:
 #   - started minimised, the window is minimised; restored, it draws the start view;
 #   - after W, the view of the walk from the start that fits best, and after
-#     A the view of the turn from there that fits best: a held key counts in whole
+#     A the view of the turn from there that fits best, searched to the left
+#     and to the right, so that a turn the wrong way fails: a held key counts in whole
 #     frames, so the state is searched for over a range that leaves out the
 #     start (where a key that did nothing would fit), and the time it took is
 #     then held against how long the key was held;
@@ -26,10 +27,11 @@ PROGRAM_LOG="$pictures/program.log"
 # (Wine's start takes the program's Windows path: the Unix root is drive Z.)
 env WINEDEBUG=fps "$WINE_RUN" start /min /wait "Z:${PROGRAM//\//\\}" </dev/null >/dev/null 2>"$PROGRAM_LOG" &
 PROGRAM_PID=$!
-answer="$(Probe window "$START_MS")" || Fail "the window did not appear"
+ProbeInto answer window "$START_MS" || ProgramGone "the window did not appear: $answer"
 Check "minimised at the start" 1 "$(ProbeValue iconic "$answer")"
-Check "restored" 0 "$(ProbeValue iconic "$(Probe restore)")"
-answer="$(Probe window "$START_MS")"
+ProbeInto answer restore || ProgramGone "the window could not be restored: $answer"
+Check "restored" 0 "$(ProbeValue iconic "$answer")"
+ProbeInto answer window "$START_MS" || ProgramGone "the restored window did not answer: $answer"
 CheckClientFillsScreen "$answer"
 
 JudgeFrame start compare "${START_STATE[@]}"
@@ -39,20 +41,28 @@ JudgeFrame start compare "${START_STATE[@]}"
 # it). Where frames are slow the hold is longer, up to 4 s: 8 units, which
 # even with a frame of a second counted on top keeps the eye in the open
 # corridor, short of the far wall 11 units away.
-HoldKey w "$(HoldFor 0.6 4)"
-JudgeFrame walked walk "${START_STATE[@]}" $(FitRange 1)
-ExpectHeldTime "W walked forward" "$FITTED_MS" 1 factor
+HoldFor 0.6 4
+HoldProgramKey w "$HOLD_SECONDS"
+FitRange 1
+JudgeFrame walked walk "${START_STATE[@]}" "$FIT_FROM" "$FIT_TO"
+ExpectHeldTime "W walked forward" "$pictures/walked.png" "$FITTED_MS" 1 factor
 
 # Then about 40 degrees to the left, towards the walls of row 4 (or further,
-# where frames are slow: up to 1.9 s, under half a turn, so that a turn at
-# twice the speed stays under a full one, whose heading would look the same).
-HoldKey a "$(HoldFor 0.45 1.9)"
-JudgeFrame turned turn "${STATE[@]}" $(FitRange 1)
-ExpectHeldTime "A turned left" "$FITTED_MS" 1 factor
+# where frames are slow), fitted either way, so that the fit tells left from
+# right. A heading looks the same a full turn on, so a picture tells left from
+# right only within half a turn (2 s) either way, as far as the fit searches:
+# the hold and the frame time by which its count may run over it stay within
+# 1.9 s, and 0.1 s is left for xdotool's own time. (A turn at twice the speed
+# that goes past half a turn fits as one to the right, and fails too.)
+HoldFor 0.45 1.9 1
+HoldProgramKey a "$HOLD_SECONDS"
+FitRange 1
+JudgeFrame turned turn "${STATE[@]}" "$FIT_FROM" "$FIT_TO" either-way
+ExpectHeldTime "A turned left" "$pictures/turned.png" "$FITTED_MS" 1 factor
 
-SendKeys Escape
+SendProgramKeys Escape
 WaitForExit
-Check "exit code after Escape" 0 "$EXIT_CODE"
+Check "exit code after Escape" 0 "$EXIT_CODE" exit
 CheckBackEnd
 
 # A screen of another shape, in a shell of its own with its own display. Wine's
@@ -63,14 +73,14 @@ PROGRAM_LOG="$pictures/program-1024x768.log"
     "$WINESERVER" -k </dev/null >/dev/null 2>&1 || true
     StartVirtualDisplay 1024x768
     OWN_DISPLAY_PID="$VIRTUAL_DISPLAY_PID"
-    trap Cleanup EXIT
+    OnExit Cleanup
     StartProgram
-    answer="$(Probe window "$START_MS")" || Fail "the window did not appear on the 1024x768 screen"
+    ProbeInto answer window "$START_MS" || ProgramGone "the window did not appear on the 1024x768 screen: $answer"
     Check "client size on the 1024x768 screen" "1024,768" "$(ProbeValue client "$answer")"
     JudgeFrame start-1024x768 compare "${START_STATE[@]}"
-    SendKeys Escape
+    SendProgramKeys Escape
     WaitForExit
-    Check "exit code after Escape" 0 "$EXIT_CODE"
+    Check "exit code after Escape" 0 "$EXIT_CODE" exit
     CheckBackEnd
 )
 EndJudged

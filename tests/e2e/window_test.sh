@@ -4,7 +4,7 @@
 source "$(dirname "$0")/lib.sh"
 
 StartProgram
-answer="$(Probe window "$START_MS")" || Fail "the window did not appear: $answer"
+ProbeInto answer window "$START_MS" || ProgramGone "the window did not appear: $answer"
 desktop="$(ProbeValue desktop "$answer")"
 Check "title" "$TITLE" "$(ProbeValue title "$answer")"
 Check "class" "Trelvik_D3D11" "$(ProbeValue class "$answer")"
@@ -14,19 +14,19 @@ Check "style (WS_POPUP | WS_VISIBLE | WS_CLIPSIBLINGS)" "0x94000000" "$(ProbeVal
 Check "extended style" "0x00000000" "$(ProbeValue exstyle "$answer")"
 
 # The same seen from X: at the top-left corner, as large as the screen.
-xWindow="$(ProgramXWindow)"
+ProgramWindowInto xWindow
 screen="$(xwininfo -root | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}')"
 geometry="$(xwininfo -id "$xWindow" | awk '/Absolute upper-left X:/ {x=$4} /Absolute upper-left Y:/ {y=$4}
     /Width:/ {w=$2} /Height:/ {h=$2} END {print x "," y " " w "x" h}')"
 Check "X geometry" "0,0 $screen" "$geometry"
 Check "X title" "\"$TITLE\"" "$(xprop -id "$xWindow" WM_NAME | sed 's/^WM_NAME([A-Z_]*) = //')"
 
-SendKeys Escape
+SendProgramKeys Escape
 WaitForExit
-Check "exit code after Escape" 0 "$EXIT_CODE"
+Check "exit code after Escape" 0 "$EXIT_CODE" exit
 
 StartProgram
-Probe window "$START_MS" >/dev/null || Fail "the window did not appear the second time"
-SendKeys alt+F4
+ProbeInto answer window "$START_MS" || ProgramGone "the window did not appear the second time: $answer"
+SendProgramKeys alt+F4
 WaitForExit
-Check "exit code after Alt+F4" 0 "$EXIT_CODE"
+Check "exit code after Alt+F4" 0 "$EXIT_CODE" exit
