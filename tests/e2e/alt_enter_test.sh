@@ -13,16 +13,18 @@ UsePictures "${ALT_ENTER_PICTURES:-}"
 PROGRAM_LOG="$pictures/program.log"
 # warn+dxgi adds DXGI's warnings to the errors that Wine always writes.
 StartProgram WINEDEBUG=fps,warn+dxgi
-answer="$(Probe window "$START_MS")" || Fail "the window did not appear"
+ProbeInto answer window "$START_MS" || ProgramGone "the window did not appear: $answer"
 Check "extended style before Alt+Enter" "0x00000000" "$(ProbeValue exstyle "$answer")"
 JudgeFrame start compare "${START_STATE[@]}"
 
 # Full screen, as wined3d makes a window: WS_SYSMENU added to the style,
 # WS_EX_TOPMOST to the extended style. Waited for, as long as a picture may
 # take to settle.
-SendKeys alt+Return
-deadline=$((SECONDS + $(SettleSeconds)))
-while answer="$(Probe window "$START_MS")"; [[ "$(ProbeValue exstyle "$answer")" != 0x00000008 ]]; do
+SendProgramKeys alt+Return
+SettleSeconds
+deadline=$((SECONDS + SETTLE_ALLOWED))
+while ProbeInto answer window "$START_MS" || ProgramGone "the window went away after Alt+Enter: $answer"
+    [[ "$(ProbeValue exstyle "$answer")" != 0x00000008 ]]; do
     ((SECONDS < deadline)) || Fail "Alt+Enter did not make the window full screen: $(tr '\n' ' ' <<<"$answer")"
     sleep 0.1
 done
@@ -31,9 +33,9 @@ Check "style in full-screen mode (WS_POPUP | WS_VISIBLE | WS_CLIPSIBLINGS | WS_S
 CheckClientFillsScreen "$answer"
 JudgeFrame full-screen compare "${START_STATE[@]}"
 
-SendKeys Escape
+SendProgramKeys Escape
 WaitForExit
-Check "exit code after Alt+Enter and Escape" 0 "$EXIT_CODE"
+Check "exit code after Alt+Enter and Escape" 0 "$EXIT_CODE" exit
 CheckBackEnd
 
 # Wine's errors, but for its diagnostic notes ("err:winediag:") and one line of
