@@ -144,23 +144,32 @@ ProgramRuns()
 }
 
 # EndProgram: ends the last program started, where it still runs: PROGRAM_PID
-# and the processes below it whose command line names the program (under
-# Wine, the program's own process). The prefix's Wine server and its other
-# processes (the desktop, the services) are shared with every program of the
-# build tree, and are left alone.
+# and the processes whose command line names the program among those below it
+# and those that own the program's windows on this display (Wine names each
+# window's process; one started through Wine's start runs apart from it).
+# The prefix's Wine server and its other processes (the desktop, the
+# services) are shared with every program of the build tree, and are left
+# alone.
 EndProgram()
 {
-    [[ -n "$PROGRAM_PID" ]] || return 0
-    local name queue=("$PROGRAM_PID") ours=("$PROGRAM_PID") parent child commandLine
+    ProgramRuns || { PROGRAM_PID=""; return 0; }
+    local name queue=("$PROGRAM_PID") ours=("$PROGRAM_PID") candidates=() parent child window candidate commandLine
     name="$(basename "$PROGRAM")"
     while [[ ${#queue[@]} -gt 0 ]]; do
         parent="${queue[0]}"
         queue=("${queue[@]:1}")
         for child in $(ps -o pid= --ppid "$parent" || true); do
             queue+=("$child")
-            commandLine="$(tr '\0' ' ' <"/proc/$child/cmdline" 2>/dev/null || true)"
-            [[ "${commandLine,,}" != *"${name,,}"* ]] || ours+=("$child")
+            candidates+=("$child")
         done
+    done
+    for window in $(xdotool search --name "$PROGRAM_TITLE_PATTERN" 2>/dev/null || true); do
+        candidates+=("$(xdotool getwindowpid "$window" 2>/dev/null || true)")
+    done
+    for candidate in "${candidates[@]}"; do
+        [[ -n "$candidate" ]] || continue
+        commandLine="$(tr '\0' ' ' <"/proc/$candidate/cmdline" 2>/dev/null || true)"
+        [[ "${commandLine,,}" != *"${name,,}"* ]] || ours+=("$candidate")
     done
     kill -TERM "${ours[@]}" 2>/dev/null || true
     for _ in $(seq 50); do
