@@ -1,8 +1,9 @@
 // The floor a frame of the maze is measured against: the same kind of window,
-// message loop and frame clock as the program, but a frame that only clears
-// (to grey, so that its first frame can be seen) and presents.
-#include "FrameClock.h"
-#include "MessageLoop.h"
+// swap chain and never-waiting message loop as the program, but a frame that
+// only clears (to grey, so that its first frame can be seen) and presents.
+// Nothing that runs in its frames is the program's code: the end-to-end tests
+// hold the program's frame times against this floor's, which a slowness of the
+// program must not reach (a copy of the loop, no frame clock).
 #include "Renderer.h"
 
 namespace {
@@ -28,11 +29,9 @@ LRESULT CALLBACK FloorProcedure(HWND window, UINT message, WPARAM wParam, LPARAM
 {
     switch (message) {
     case WM_CREATE:
-        StartFrameClock();
         CreateDevice(window);
         return 0;
     case WM_PAINT:
-        TickFrameClock();
         if (renderTargetView != nullptr) {
             const float grey[4] = {0.25f, 0.25f, 0.25f, 1.0f};
             deviceContext->ClearRenderTargetView(renderTargetView, grey);
@@ -54,6 +53,24 @@ LRESULT CALLBACK FloorProcedure(HWND window, UINT message, WPARAM wParam, LPARAM
     }
 }
 
+// The program's message loop, copied: whenever the queue is empty the window
+// is invalidated, and the paint message that follows is the next frame.
+int RunFloorLoop(HWND window)
+{
+    MSG message = {};
+    for (;;) {
+        if (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+            if (message.message == WM_QUIT) {
+                return static_cast<int>(message.wParam);
+            }
+            TranslateMessage(&message);
+            DispatchMessageA(&message);
+        } else {
+            InvalidateRect(window, nullptr, FALSE);
+        }
+    }
+}
+
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand)
@@ -72,7 +89,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand)
                                   nullptr, instance, nullptr);
     ShowWindow(window, showCommand);
     UpdateWindow(window);
-    const int exitCode = RunMessageLoop(window);
+    const int exitCode = RunFloorLoop(window);
     UnregisterClassA("ClearPresentFloor", instance);
     return exitCode;
 }
