@@ -50,8 +50,10 @@ ExpectHeldTime "A turned left" "$pictures/turned.png" "$FITTED_MS" 1
 # Turned left, the wall of row 4, column 1, stands about a unit ahead: it fills
 # the picture from top to bottom, brightly lit. (Walls run on both sides of
 # that one in row 4: the centre stays on a wall from 45 degrees short of a
-# quarter turn to 70 degrees past it, turns of 500 to 1780 ms.)
-if FittedWithin "$FITTED_MS" 500 1780; then
+# quarter turn to 70 degrees past it, turns of 500 to 1780 ms; the bottom
+# region is the wall's from about 540 ms on, and the floor's at 530 ms and
+# less, in the reference frame. So both are judged from 560 ms.)
+if FittedWithin "$FITTED_MS" 560 1780; then
     ExpectColour "wall one unit ahead is bright" "r + g + b > 0.8 && b > r" "$pictures/turned.png" $CENTRE
     ExpectColour "the wall reaches the bottom of the picture" "b > r" "$pictures/turned.png" $BOTTOM_CENTRE
 else

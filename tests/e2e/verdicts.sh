@@ -60,10 +60,13 @@ WineAbortLine()
 # HeldKeyBounds SHORTEST_MS LONGEST_MS FRAME_MS: what the program may count
 # for a key held between SHORTEST_MS and LONGEST_MS (HoldKey's bounds) at
 # frames of up to FRAME_MS (f). The program adds up the times of the frames
-# that see the key down, each counted whole: the first began before the press,
-# up to a frame earlier, and the last ended before the release, up to a frame
-# earlier. So a count lies within one frame of the hold, and a program at
-# another speed counts that times its factor. Sets
+# that see the key down, each counted whole, so each end of the hold is off by
+# up to a frame: the first frame counted began up to a frame before the press
+# (or, where Wine handed the press over a frame late, after it), and the last
+# ended up to a frame before the release (or, handed over late, after it). So
+# a count lies within two frames of the hold (measured, the counts went up to
+# 0.15 of a frame beyond one), and a program at another speed counts that
+# times its factor. Sets
 #   HELD_LOW, HELD_HIGH  the band a count is judged to: the hold widened by
 #                        four frame times each way, as f is a mean over 1.5 s
 #                        and a single frame, or a key's delivery, takes longer;
@@ -73,9 +76,9 @@ WineAbortLine()
 #                        fit) to twice its high end, so that a count off by a
 #                        factor of two is found, and then fails the band;
 #   HELD_HALF_MOST       the most that a program at half the speed counts,
-#                        below (LONGEST + f) / 2;
+#                        below (LONGEST + 2 f) / 2;
 #   HELD_TWICE_LEAST     the least that one at twice the speed counts, above
-#                        2 (SHORTEST - f);
+#                        2 (SHORTEST - 2 f);
 #   HELD_FACTOR_TOLD     1 where both of those lie outside the band, so that
 #                        the band fails a speed off by a factor of two; else 0.
 HeldKeyBounds()
@@ -85,7 +88,7 @@ HeldKeyBounds()
             low = shortest - 4 * f; high = longest + 4 * f
             from = low / 2; if (from < shortest / 4) from = shortest / 4; if (from < 1) from = 1
             to = 2 * high
-            halfMost = (longest + f) / 2; twiceLeast = 2 * (shortest - f)
+            halfMost = (longest + 2 * f) / 2; twiceLeast = 2 * (shortest - 2 * f)
             told = halfMost < low && twiceLeast > high
             printf "%d %d %d %d %.1f %.1f %d\n", low, high, from, to, halfMost, twiceLeast, told
         }')
@@ -96,8 +99,8 @@ HeldKeyBounds()
 # so that a hold is long against the tolerance of its count (a speed off by a
 # factor then shows, even where the frames come half as fast by the time the
 # count is judged: the reference's own work slows them, emulated); but no
-# longer than LONGEST, less SPARED_FRAMES frame times (a count runs up to a
-# frame over its hold), beyond which the held key would take the camera where
+# longer than LONGEST, less SPARED_FRAMES frame times (a count runs up to two
+# frames over its hold), beyond which the held key would take the camera where
 # the test cannot judge it; and never shorter than NOMINAL. FRAME_MS is empty
 # while Wine has measured no frames.
 HoldSeconds()

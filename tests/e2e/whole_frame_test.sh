@@ -51,10 +51,10 @@ ExpectHeldTime "W walked forward" "$pictures/walked.png" "$FITTED_MS" 1 factor
 # where frames are slow), fitted either way, so that the fit tells left from
 # right. A heading looks the same a full turn on, so a picture tells left from
 # right only within half a turn (2 s) either way, as far as the fit searches:
-# the hold and the frame time by which its count may run over it stay within
-# 1.9 s, and 0.1 s is left for xdotool's own time. (A turn at twice the speed
-# that goes past half a turn fits as one to the right, and fails too.)
-HoldFor 0.45 1.9 1
+# the hold and the two frame times by which its count may run over it stay
+# within 1.9 s, and 0.1 s is left for xdotool's own time. (A turn at twice the
+# speed that goes past half a turn fits as one to the right, and fails too.)
+HoldFor 0.45 1.9 2
 HoldProgramKey a "$HOLD_SECONDS"
 FitRange 1
 JudgeFrame turned turn "${STATE[@]}" "$FIT_FROM" "$FIT_TO" either-way
