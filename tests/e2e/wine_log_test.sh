@@ -10,6 +10,17 @@ work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 failures=0
 
+# Expect DESCRIPTION EXPECTED ACTUAL: one case's verdict; a failure is counted.
+Expect()
+{
+    if [[ "$3" == "$2" ]]; then
+        echo "ok: $1: '$3'"
+    else
+        echo "FAIL: $1: expected '$2', got '$3'" >&2
+        failures=$((failures + 1))
+    fi
+}
+
 # Lines of a run that presented frames, as WINEDEBUG=fps writes them under
 # wined3d: the X11 driver's and wined3d's for the same frames.
 FRAMES='0024:trace:fps:wglSwapBuffers @ approx 0.00fps, total 0.00fps
@@ -29,12 +40,7 @@ AbortCase()
     log="$(mktemp "$work/log.XXXX")"
     printf '%s\n' "$3" >"$log"
     WineAbortLine "$log"
-    if [[ "$WINE_ABORT" == "$2" ]]; then
-        echo "ok: $1: '${WINE_ABORT:-no abort}'"
-    else
-        echo "FAIL: $1: expected '${2:-no abort}', got '$WINE_ABORT'" >&2
-        failures=$((failures + 1))
-    fi
+    Expect "$1" "${2:-no abort}" "${WINE_ABORT:-no abort}"
 }
 
 AbortCase "the C runtime's assertion line" "$ABORT_ASSERTION" "$FRAMES
@@ -62,12 +68,7 @@ AbortCase "an empty log" "" ""
 
 # A missing log is no abort.
 WineAbortLine "$work/none.log"
-if [[ -z "$WINE_ABORT" ]]; then
-    echo "ok: a missing log: no abort"
-else
-    echo "FAIL: a missing log: got '$WINE_ABORT'" >&2
-    failures=$((failures + 1))
-fi
+Expect "a missing log" "no abort" "${WINE_ABORT:-no abort}"
 
 # CountCase DESCRIPTION EXPECTED_FRAMES EXPECTED_SPANS LOG: the frames counted
 # in LOG (each rate covers about 1.5 s, the first line none), and the spans.
@@ -75,12 +76,7 @@ CountCase()
 {
     printf '%s\n' "$4" >"$work/frames.log"
     CountFrames "$work/frames.log"
-    if [[ "$FRAMES_COUNTED" == "$2" && "$FRAME_SPANS" == "$3" ]]; then
-        echo "ok: $1: $FRAMES_COUNTED frames counted in $FRAME_SPANS spans"
-    else
-        echo "FAIL: $1: expected $2 frames in $3 spans, got '$FRAMES_COUNTED' in '$FRAME_SPANS'" >&2
-        failures=$((failures + 1))
-    fi
+    Expect "$1" "$2 frames in $3 spans" "$FRAMES_COUNTED frames in $FRAME_SPANS spans"
 }
 
 CountCase "wined3d's lines and the X11 driver's count the same frames once" 117 2 "$FRAMES"
@@ -93,19 +89,9 @@ CountCase "a run that presented nothing" 0 0 "0024:fixme:win:DisableProcessWindo
 printf '%s\n' "$FRAMES" >"$work/frames.log"
 ReadFrameRates "$work/frames.log"
 SlowestFrame "$FRAME_RATE_LIST"
-if [[ "$SLOWEST_FRAME_MS" == 26 && "$RATE_RANGE" == "38.5 to 40.1 frames a second" ]]; then
-    echo "ok: slowest frame: $SLOWEST_FRAME_MS ms, $RATE_RANGE"
-else
-    echo "FAIL: slowest frame: expected 26 ms and 38.5 to 40.1, got '$SLOWEST_FRAME_MS' and '$RATE_RANGE'" >&2
-    failures=$((failures + 1))
-fi
+Expect "slowest frame" "26 ms, 38.5 to 40.1 frames a second" "$SLOWEST_FRAME_MS ms, $RATE_RANGE"
 SlowestFrame ""
-if [[ -z "$SLOWEST_FRAME_MS$RATE_RANGE" ]]; then
-    echo "ok: no rates: no slowest frame"
-else
-    echo "FAIL: no rates: got '$SLOWEST_FRAME_MS' and '$RATE_RANGE'" >&2
-    failures=$((failures + 1))
-fi
+Expect "no rates: no slowest frame" "" "$SLOWEST_FRAME_MS$RATE_RANGE"
 
 # SwallowedCase DESCRIPTION EXPECTED_COUNT EXPECTED_SAMPLE LOG
 SwallowedCase()
@@ -114,12 +100,7 @@ SwallowedCase()
     log="$(mktemp "$work/log.XXXX")"
     printf '%s\n' "$4" >"$log"
     SwallowedExceptions "$log"
-    if [[ "$SWALLOWED_COUNT" == "$2" && "$SWALLOWED_SAMPLE" == "$3" ]]; then
-        echo "ok: $1: $SWALLOWED_COUNT swallowed${SWALLOWED_SAMPLE:+, '$SWALLOWED_SAMPLE'}"
-    else
-        echo "FAIL: $1: expected $2 and '$3', got $SWALLOWED_COUNT and '$SWALLOWED_SAMPLE'" >&2
-        failures=$((failures + 1))
-    fi
+    Expect "$1" "$2 swallowed: $3" "$SWALLOWED_COUNT swallowed: $SWALLOWED_SAMPLE"
 }
 
 SWALLOWED_WINE8='0024:err:seh:KiUserCallbackDispatcher ignoring exception'
