@@ -44,9 +44,9 @@ Case "W held 4 s at frames of 450 ms: half the speed cannot be told" 4000 4030 4
 Case "half the speed ends exactly at the band's low end: not told" 1000 1000 100 "600 1400 300 2800 600.0 1600.0 0"
 Case "a millisecond a frame less: told" 1000 1000 99 "604 1396 302 2792 599.0 1604.0 1"
 Case "bounds a factor of two apart tell no factor, at any frame rate" 500 1000 0 "500 1000 250 2000 500.0 1000.0 0"
-Case "frames slower than the hold: the band reaches below zero, the search starts at a quarter of the hold" \
-    450 470 300 "-750 1670 112 3340 535.0 -300.0 0"
-Case "the search never starts below 1 ms" 3 3 1 "-1 7 1 14 2.5 2.0 0"
+Case "frames slower than the hold: the band stops at 1 ms, so a count the other way fails; the search starts at a quarter of the hold" \
+    450 470 300 "1 1670 112 3340 535.0 -300.0 0"
+Case "the search never starts below 1 ms" 3 3 1 "1 7 1 14 2.5 2.0 0"
 # The whole-frame turn as it is held (below): 1.9 s less two frame times, so
 # that its count stays under half a turn.
 Case "A held as the whole-frame test does at frames of 215 ms: not told" 1470 1500 215 \

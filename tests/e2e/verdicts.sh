@@ -70,6 +70,8 @@ WineAbortLine()
 #   HELD_LOW, HELD_HIGH  the band a count is judged to: the hold widened by
 #                        four frame times each way, as f is a mean over 1.5 s
 #                        and a single frame, or a key's delivery, takes longer;
+#                        but never down to zero or below, where frames are
+#                        slow: a count the other way (A and D swapped) fails;
 #   HELD_FROM, HELD_TO   the times a fit searches: from half the band's low end
 #                        (but a quarter of the shortest hold at the least, and
 #                        1 ms: never zero, where a key that did nothing would
@@ -85,7 +87,7 @@ HeldKeyBounds()
 {
     read -r HELD_LOW HELD_HIGH HELD_FROM HELD_TO HELD_HALF_MOST HELD_TWICE_LEAST HELD_FACTOR_TOLD < <(
         awk -v shortest="$1" -v longest="$2" -v f="$3" 'BEGIN {
-            low = shortest - 4 * f; high = longest + 4 * f
+            low = shortest - 4 * f; if (low < 1) low = 1; high = longest + 4 * f
             from = low / 2; if (from < shortest / 4) from = shortest / 4; if (from < 1) from = 1
             to = 2 * high
             halfMost = (longest + 2 * f) / 2; twiceLeast = 2 * (shortest - 2 * f)
