@@ -2,8 +2,9 @@
 # Alt+Enter, then Escape: DXGI's own Alt+Enter puts the swap chain in
 # full-screen mode, and the program must leave that mode before it releases
 # the swap chain. The window takes wined3d's full-screen styles, the picture
-# is still the start view, Escape ends the program with 0, and Wine's log
-# holds no error.
+# is still the start view, Escape ends the program with 0, Wine's DXGI saw
+# the swap chain go full screen and come back to windowed mode before its
+# last reference went, and Wine's log holds no error.
 #   usage: alt_enter_test.sh PROGRAM PROBE WINE_RUN FRAME_CHECK BITMAPS
 source "$(dirname "$0")/lib.sh"
 FRAME_CHECK="$4"
@@ -11,8 +12,9 @@ BITMAPS="$5"
 
 UsePictures "${ALT_ENTER_PICTURES:-}"
 PROGRAM_LOG="$pictures/program.log"
-# warn+dxgi adds DXGI's warnings to the errors that Wine always writes.
-StartProgram WINEDEBUG=fps,warn+dxgi
+# trace+dxgi: Wine's DXGI says when the swap chain's state changes and when
+# its last reference goes; warn+dxgi adds its warnings to the errors.
+StartProgram WINEDEBUG=fps,warn+dxgi,trace+dxgi
 ProbeInto answer window "$START_MS" || ProgramGone "the window did not appear: $answer"
 Check "extended style before Alt+Enter" "0x00000000" "$(ProbeValue exstyle "$answer")"
 JudgeFrame start compare "${START_STATE[@]}"
@@ -37,6 +39,14 @@ SendProgramKeys Escape
 WaitForExit
 Check "exit code after Alt+Enter and Escape" 0 "$EXIT_CODE" exit
 CheckBackEnd
+
+# Full screen after Alt+Enter ("windowed 0"), and windowed again ("windowed
+# 1") before the swap chain's last reference went. Without the switch back,
+# Wine releases the full-screen swap chain without a word of warning: only
+# this order tells.
+states="$(grep -a -o -E 'd3d11_swapchain_windowed_state_changed parent [0-9A-Fa-f]+, windowed [01]|d3d11_swapchain_Release [0-9A-Fa-f]+ decreasing refcount to 0' "$PROGRAM_LOG" |
+    sed -E 's/.*(windowed [01])$/\1/; s/.*refcount to 0$/released/' | paste -s -d, || true)"
+Check "the swap chain's states as Wine's DXGI saw them" "windowed 0,windowed 1,released" "$states" exit
 
 # Wine's errors, but for its diagnostic notes ("err:winediag:") and one line of
 # wined3d's OpenGL back end, which comes in most runs, Alt+Enter or not, as the
