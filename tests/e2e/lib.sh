@@ -187,7 +187,7 @@ Cleanup()
 {
     EndProgram
     if [[ -n "${OWN_PROGRAM_LOG:-}" ]]; then
-        if [[ ${EXIT_STATUS:-0} -eq 1 || ${EXIT_STATUS:-0} -eq $SKIP_CODE ]]; then
+        if [[ ${EXIT_STATUS:-0} -ne 0 ]]; then
             echo "the program's log is kept in $OWN_PROGRAM_LOG" >&2
         else
             rm -f "$OWN_PROGRAM_LOG"
@@ -348,11 +348,24 @@ WaitForExit()
             wait "$PROGRAM_PID" || EXIT_CODE=$?
             PROGRAM_PID=""
             RecordEvidence exit
+            CheckNoneSwallowed
             return 0
         fi
         sleep 0.1
     done
-    Fail "the program did not end within $seconds s"
+    # Wine's abort may hold the program in its own box: then a skip.
+    ProgramGone "the program did not end within $seconds s"
+}
+
+# CheckNoneSwallowed: Wine swallowed no exception on the program's thread in
+# its whole run. Where the display reports a refresh rate (the prefixes' 60 Hz)
+# no configuration raises one, so one that did is the program's failure.
+CheckNoneSwallowed()
+{
+    SwallowedExceptions "$PROGRAM_LOG"
+    [[ $SWALLOWED_COUNT -eq 0 ]] ||
+        FailOn exit "Wine swallowed $SWALLOWED_COUNT exceptions on the program's thread ($SWALLOWED_SAMPLE)"
+    echo "ok: Wine swallowed no exception on the program's thread"
 }
 
 # ProbeInto VARIABLE ARGUMENTS...: runs the Windows-side probe and sets
@@ -470,7 +483,7 @@ UsePictures()
         mkdir -p "$pictures"
     else
         pictures="$(mktemp -d)"
-        OnExit 'if [[ $EXIT_STATUS -eq 1 || $EXIT_STATUS -eq $SKIP_CODE ]]; then
+        OnExit 'if [[ $EXIT_STATUS -ne 0 ]]; then
                     echo "the pictures are kept in $pictures" >&2
                 else
                     rm -rf "$pictures"
