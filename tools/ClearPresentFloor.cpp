@@ -1,9 +1,9 @@
 // The floor a frame of the maze is measured against: the same kind of window,
 // swap chain and never-waiting message loop as the program, but a frame that
 // only clears (to grey, so that its first frame can be seen) and presents.
-// Nothing that runs in its frames is the program's code: the end-to-end tests
-// hold the program's frame times against this floor's, which a slowness of the
-// program must not reach (a copy of the loop, no frame clock).
+// Nothing that runs in its frames is the program's code (a copy of the loop,
+// no frame clock): a slowness of the program must not reach the floor that
+// its frame times are measured against.
 #include "Renderer.h"
 
 namespace {
