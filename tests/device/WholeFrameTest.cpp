@@ -134,15 +134,6 @@ private:
     IDXGISwapChain* real_;
 };
 
-void WritePpm(const std::string& path, const reference::Image& image)
-{
-    if (FILE* file = std::fopen(path.c_str(), "wb")) {
-        std::fprintf(file, "P6\n%d %d\n255\n", image.width, image.height);
-        std::fwrite(image.rgb.data(), 1, image.rgb.size(), file);
-        std::fclose(file);
-    }
-}
-
 // Which Direct3D 11 drew, from the modules loaded by then: Wine's own
 // (wined3d.dll) on OpenGL or, where WINE_D3D_CONFIG asks for it, on Vulkan
 // (winevulkan.dll loaded as well), or DXVK (Vulkan, no wined3d.dll; that it
@@ -287,8 +278,8 @@ TEST_P(WholeFrameOnDevice, EveryStateMatchesTheReference)
                                  std::to_string(size.height);
         if (folder != nullptr || !judgement.matches) {
             const std::string prefix = folder != nullptr ? std::string(folder) + "/" : std::string();
-            WritePpm(prefix + name + "-program.ppm", picture);
-            WritePpm(prefix + name + "-reference.ppm", judgement.frame);
+            reference::WritePpm(prefix + name + "-program.ppm", picture);
+            reference::WritePpm(prefix + name + "-reference.ppm", judgement.frame);
         }
         EXPECT_TRUE(judgement.matches) << description << " (pictures: " << name << "-*.ppm)";
     }

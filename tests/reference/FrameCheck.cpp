@@ -58,16 +58,6 @@ bool ReadPpm(const std::string& path, Image& image)
     return complete;
 }
 
-void WritePpm(const std::string& path, const Image& image)
-{
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (file != nullptr) {
-        std::fprintf(file, "P6\n%d %d\n255\n", image.width, image.height);
-        std::fwrite(image.rgb.data(), 1, image.rgb.size(), file);
-        std::fclose(file);
-    }
-}
-
 // Searches the times FROM_MS to TO_MS (and -TO_MS to -FROM_MS, either way) for
 // the state whose frame fits the screenshot best: first every 4 ms on a sparse
 // grid of pixels, then every half millisecond around the best on a denser one,
@@ -163,7 +153,7 @@ int main(int argc, char** argv)
 
     const reference::Judgement judgement = reference::JudgeWholeFrame(shot, state, textures);
     if (const char* picture = std::getenv("REFERENCE_PICTURE")) {
-        WritePpm(picture, judgement.frame);
+        reference::WritePpm(picture, judgement.frame);
     }
     std::printf("state=%.6f %.6f %.6f\n", state.yaw, state.x, state.z);
     std::printf("%s\n", reference::Describe(shot, judgement).c_str());

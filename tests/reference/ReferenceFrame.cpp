@@ -366,4 +366,14 @@ Image RenderFrame(int width, int height, const CameraState& camera, const Textur
     return frame.Result();
 }
 
+void WritePpm(const std::string& path, const Image& image)
+{
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (file != nullptr) {
+        std::fprintf(file, "P6\n%d %d\n255\n", image.width, image.height);
+        std::fwrite(image.rgb.data(), 1, image.rgb.size(), file);
+        std::fclose(file);
+    }
+}
+
 }  // namespace reference

@@ -53,4 +53,7 @@ struct Shift {
 Image RenderFrame(int width, int height, const CameraState& camera, const Textures& textures, int step = 1,
                   Shift shift = {});
 
+// Writes an image as binary PPM (P6); a file that cannot be opened is skipped.
+void WritePpm(const std::string& path, const Image& image);
+
 }  // namespace reference
