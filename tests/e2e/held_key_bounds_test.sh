@@ -8,52 +8,67 @@ set -euo pipefail
 source "$(dirname "$0")/verdicts.sh"
 failures=0
 
-# Case DESCRIPTION SHORTEST_MS LONGEST_MS FRAME_MS EXPECTED, where EXPECTED is
-# "LOW HIGH FROM TO HALF_MOST TWICE_LEAST FACTOR_TOLD".
+# Case DESCRIPTION SHORTEST_MS LONGEST_MS FRAME_MS HALF_TURN_MS EXPECTED, where
+# HALF_TURN_MS is 2000 for a turn and empty for a walk, and EXPECTED is
+# "LOW HIGH FROM TO HALF_MOST TWICE_LEAST FACTOR_TOLD WAY_TOLD".
 Case()
 {
-    HeldKeyBounds "$2" "$3" "$4"
+    HeldKeyBounds "$2" "$3" "$4" "$5"
     local got="$HELD_LOW $HELD_HIGH $HELD_FROM $HELD_TO $HELD_HALF_MOST $HELD_TWICE_LEAST $HELD_FACTOR_TOLD"
-    if [[ "$got" == "$5" ]]; then
+    got+=" $HELD_WAY_TOLD"
+    if [[ "$got" == "$6" ]]; then
         echo "ok: $1: $got"
     else
-        echo "FAIL: $1 (held $2 to $3 ms, frames of $4 ms): expected '$5', got '$got'" >&2
+        echo "FAIL: $1 (held $2 to $3 ms, frames of $4 ms, half a turn '$5'): expected '$6', got '$got'" >&2
         failures=$((failures + 1))
     fi
 }
 
-Case "W at 60 frames a second" 600 620 17 "532 688 266 1376 327.0 1132.0 1"
+Case "W at 60 frames a second" 600 620 17 "" "532 688 266 1376 344.0 1064.0 1 1"
 # A turn held 1.9 s, the most the whole-frame test once held A: a program at
-# half the speed counts up to (1930 + 2 f) / 2, which the band's low end
-# 1900 - 4 f leaves out only at frames under 187 ms (the rule that left out
-# the frames at the ends passed half the speed at frames of 208 to 233 ms).
-Case "A held 1.9 s at frames of 215 ms: half the speed cannot be told" 1900 1930 215 \
-    "1040 2790 520 5580 1180.0 2940.0 0"
-Case "A held 1.9 s at frames of 233 ms: half the speed cannot be told" 1900 1930 233 \
-    "968 2862 484 5724 1198.0 2868.0 0"
-Case "A held 1.9 s at frames of 208 ms: half the speed cannot be told" 1900 1930 208 \
-    "1068 2762 534 5524 1173.0 2968.0 0"
-Case "A held 1.9 s at frames of 187 ms: half the speed reaches the band" 1900 1930 187 \
-    "1152 2678 576 5356 1152.0 3052.0 0"
-Case "A held 1.9 s at frames of 186 ms: a factor of two is told" 1900 1930 186 \
-    "1156 2674 578 5348 1151.0 3056.0 1"
-Case "W held 4 s at frames of 250 ms: a factor of two is told" 4000 4030 250 \
-    "3000 5030 1500 10060 2265.0 7000.0 1"
-Case "W held 4 s at frames of 450 ms: half the speed cannot be told" 4000 4030 450 \
-    "2200 5830 1100 11660 2465.0 6200.0 0"
-Case "half the speed ends exactly at the band's low end: not told" 1000 1000 100 "600 1400 300 2800 600.0 1600.0 0"
-Case "a millisecond a frame less: told" 1000 1000 99 "604 1396 302 2792 599.0 1604.0 1"
-Case "bounds a factor of two apart tell no factor, at any frame rate" 500 1000 0 "500 1000 250 2000 500.0 1000.0 0"
+# half the speed counts up to (1930 + 4 f) / 2, which the band's low end
+# 1900 - 4 f leaves out only at frames under 156 ms (a rule that left out the
+# frames at the ends passed half the speed at frames of 208 to 233 ms, and one
+# that took two frames where the band takes four, at 136 to 158 ms). The
+# band reaches half a turn at all of these.
+Case "A held 1.9 s at frames of 215 ms: half the speed cannot be told" 1900 1930 215 2000 \
+    "1040 2790 520 5580 1395.0 2080.0 0 0"
+Case "A held 1.9 s at frames of 233 ms: half the speed cannot be told" 1900 1930 233 2000 \
+    "968 2862 484 5724 1431.0 1936.0 0 0"
+Case "A held 1.9 s at frames of 208 ms: half the speed cannot be told" 1900 1930 208 2000 \
+    "1068 2762 534 5524 1381.0 2136.0 0 0"
+Case "A held 1.9 s at frames of 156 ms: half the speed reaches the band" 1900 1930 156 2000 \
+    "1276 2554 638 5108 1277.0 2552.0 0 0"
+Case "A held 1.9 s at frames of 155 ms: a factor of two is told" 1900 1930 155 2000 \
+    "1280 2550 640 5100 1275.0 2560.0 1 0"
+Case "A held 1.6 s at frames of 150 ms: half the speed, four frames over, reaches the band" 1600 1630 150 2000 \
+    "1000 2230 500 4460 1115.0 2000.0 0 0"
+Case "W held 4 s at frames of 250 ms: a factor of two is told" 4000 4030 250 "" \
+    "3000 5030 1500 10060 2515.0 6000.0 1 1"
+Case "W held 4 s at frames of 350 ms: half the speed, four frames over, reaches the band" 4000 4030 350 "" \
+    "2600 5430 1300 10860 2715.0 5200.0 0 1"
+Case "W held 4 s at frames of 450 ms: half the speed cannot be told" 4000 4030 450 "" \
+    "2200 5830 1100 11660 2915.0 4400.0 0 1"
+Case "half the speed ends exactly at the band's low end: not told" 1200 1200 100 "" "800 1600 400 3200 800.0 1600.0 0 1"
+Case "a millisecond a frame less: told" 1200 1200 99 "" "804 1596 402 3192 798.0 1608.0 1 1"
+Case "bounds a factor of two apart tell no factor, at any frame rate" 500 1000 0 "" "500 1000 250 2000 500.0 1000.0 0 1"
 Case "frames slower than the hold: the band stops at 1 ms, so a count the other way fails; the search starts at a quarter of the hold" \
-    450 470 300 "1 1670 112 3340 535.0 -300.0 0"
-Case "the search never starts below 1 ms" 3 3 1 "1 7 1 14 2.5 2.0 0"
-# The whole-frame turn as it is held (below): 1.9 s less two frame times, so
-# that its count stays under half a turn.
-Case "A held as the whole-frame test does at frames of 215 ms: not told" 1470 1500 215 \
-    "610 2360 367 4720 965.0 2080.0 0"
-Case "A held so at frames of 156 ms: half the speed reaches the band" 1588 1618 156 \
-    "964 2242 482 4484 965.0 2552.0 0"
-Case "A held so at frames of 155 ms: told" 1590 1620 155 "970 2240 485 4480 965.0 2560.0 1"
+    450 470 300 2000 "1 1670 112 3340 835.0 -1500.0 0 1"
+Case "the search never starts below 1 ms" 3 3 1 "" "1 7 1 14 3.5 -2.0 0 1"
+# The maze view's turns, held 0.7 s: the band ends short of half a turn up to
+# frames of 317 ms; from there a correct count may pass half a turn, where a
+# turn the other way looks the same.
+Case "A held 0.7 s at frames of 317 ms: the band ends short of half a turn" 700 730 317 2000 \
+    "1 1998 175 3996 999.0 -1136.0 0 1"
+Case "A held 0.7 s at frames of 318 ms: the band reaches half a turn" 700 730 318 2000 \
+    "1 2002 175 4004 1001.0 -1144.0 0 0"
+# The whole-frame turn as it is held (below): 1.9 s less four frame times, so
+# that its band stays under half a turn.
+Case "A held as the whole-frame test does at frames of 215 ms: not told" 1040 1070 215 2000 \
+    "180 1930 260 3860 965.0 360.0 0 1"
+Case "A held so at frames of 119 ms: half the speed reaches the band" 1424 1454 119 2000 \
+    "948 1930 474 3860 965.0 1896.0 0 1"
+Case "A held so at frames of 110 ms: told" 1460 1490 110 2000 "1020 1930 510 3860 965.0 2040.0 1 1"
 
 # HoldCase DESCRIPTION NOMINAL LONGEST FRAME_MS SPARED_FRAMES EXPECTED_SECONDS
 HoldCase()
@@ -73,7 +88,7 @@ HoldCase "no frames measured yet: the nominal hold" 0.6 4 "" "" 0.600
 HoldCase "W: no longer than 4 s" 0.6 4 450 "" 4.000
 HoldCase "A at frames of 100 ms: sixteen frame times" 0.45 1.9 100 2 1.600
 HoldCase "A at frames of 215 ms: 1.9 s less two frame times" 0.45 1.9 215 2 1.470
-HoldCase "four frame times spared" 0.45 1.9 215 4 1.040
+HoldCase "four frame times spared, as the whole-frame turn spares them" 0.45 1.9 215 4 1.040
 HoldCase "frames slower than the longest hold: never shorter than the nominal one" 0.45 1.9 1700 2 0.450
 
 [[ $failures -eq 0 ]] || { echo "FAIL: $failures cases" >&2; exit 1; }

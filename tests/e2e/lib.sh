@@ -278,6 +278,105 @@ MeasureFrames()
     FRAME_MS="$SLOWEST_FRAME_MS" FRAME_RATES="$RATE_RANGE"
 }
 
+# The platform's floor: FLOOR_PROGRAM (tools/ClearPresentFloor: the program's
+# kind of window, swap chain and message loop, with a frame that only clears
+# and presents, and none of the program's code in its frames), run on the same
+# display, under the same WINE_RUN and Direct3D configuration as the program.
+# The program's frame times set every wait and tolerance of a held key's
+# verdict, so a program that is slow on its own would widen them, or end as a
+# skip for frames too slow to tell: its median frame time may be at most
+# FLOOR_FACTOR times the floor's (FrameTimeAgainstFloor). FLOOR_SPANS of
+# Wine's spans of frames (about 1.5 s each) are measured of each.
+FLOOR_PROGRAM=""
+FLOOR_SPANS=3
+FLOOR_RATES=""
+FLOOR_MEDIAN_MS=""
+FLOOR_SLOWEST_MS=""
+
+# MeasureFloor LOG: runs the floor in the environment that the program gets,
+# with Wine's counts of its frames in LOG, until Wine has measured FLOOR_SPANS
+# spans of them, then ends it with Escape. Sets FLOOR_RATES to the rates of
+# its spans, FLOOR_MEDIAN_MS to its median frame time and FLOOR_SLOWEST_MS to
+# that of its slowest span, in whole ms. Measured before the
+# program starts, and again on another display.
+MeasureFloor()
+{
+    local log="$1" pid window deadline=$((SECONDS + START_MS / 1000 + SETTLE_SECONDS))
+    [[ -n "$FLOOR_PROGRAM" ]] || Fail "MeasureFloor: no floor program given"
+    env WINEDEBUG=fps "$WINE_RUN" "$FLOOR_PROGRAM" </dev/null >/dev/null 2>"$log" &
+    pid=$!
+    ReadFrameRates "$log"
+    while ((FRAME_SPANS < FLOOR_SPANS)); do
+        kill -0 "$pid" 2>/dev/null || Fail "the floor ($FLOOR_PROGRAM) ended before Wine measured its frames"
+        ((SECONDS < deadline)) || Fail "Wine measured no $FLOOR_SPANS spans of the floor's frames in time"
+        sleep 0.2
+        ReadFrameRates "$log"
+    done
+    window="$(xdotool search --onlyvisible --name '^Clear and present floor$' 2>/dev/null | head -n1 || true)"
+    [[ -n "$window" ]] || Fail "the floor's window is not to be seen"
+    FocusWindow "$window" || Fail "the floor's window did not take the focus"
+    xdotool key Escape
+    for _ in $(seq $((EXIT_SECONDS * 10))); do
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -0 "$pid" 2>/dev/null && Fail "the floor did not end within $EXIT_SECONDS s of Escape"
+    wait "$pid" || Fail "the floor ended with exit code $?"
+    ReadFrameRates "$log"
+    FLOOR_RATES="$(paste -sd ' ' <<<"$FRAME_RATE_LIST")"
+    FrameTimeAgainstFloor "$FLOOR_RATES" "$FLOOR_RATES" 1 || Fail "no frame times of the floor: '$FLOOR_RATES'"
+    SlowestFrame "$FRAME_RATE_LIST"
+    FLOOR_SLOWEST_MS="$SLOWEST_FRAME_MS"
+    echo "ok: the floor presented at $FLOOR_RATES frames a second here: a median frame of $FLOOR_MEDIAN_MS ms," \
+        "$FLOOR_SLOWEST_MS ms in its slowest span"
+}
+
+# CheckFrameTimeAgainstFloor: the program's median frame time over Wine's spans
+# so far (FLOOR_SPANS of them at the least, which it waits for) is at most
+# FLOOR_FACTOR times the floor's (MeasureFloor); sets FLOOR_ALLOWED_MS to as
+# many times the floor's slowest span, in whole ms: the slowest frames of a
+# span that the floor allows the program. Called before every hold and every verdict on a held key
+# (HoldFor, HeldBounds), so that the frame times that set them are ones that
+# passed; judged again only where Wine has measured more spans since.
+CHECKED_SPANS=""
+CheckFrameTimeAgainstFloor()
+{
+    [[ -n "$FLOOR_MEDIAN_MS" ]] || Fail "the program's frame times were wanted, but no floor was measured to hold them to"
+    local deadline=$((SECONDS + SETTLE_SECONDS))
+    ReadFrameRates "$PROGRAM_LOG"
+    while ((FRAME_SPANS < FLOOR_SPANS)); do
+        ((SECONDS < deadline)) || ProgramGone "Wine measured no $FLOOR_SPANS spans of the program's frames within" \
+            "$SETTLE_SECONDS s"
+        ProgramRuns || ProgramGone "the program ended before Wine measured $FLOOR_SPANS spans of its frames"
+        sleep 0.2
+        ReadFrameRates "$PROGRAM_LOG"
+    done
+    [[ "$CHECKED_SPANS" != "$PROGRAM_LOG $FRAME_SPANS" ]] || return 0
+    CHECKED_SPANS="$PROGRAM_LOG $FRAME_SPANS"
+    local programRates floorMedian="$FLOOR_MEDIAN_MS" status=0
+    programRates="$(paste -sd ' ' <<<"$FRAME_RATE_LIST")"
+    FloorFactor "$D3D_IMPLEMENTATION" "${WINE_D3D_CONFIG:-}"
+    FrameTimeAgainstFloor "$programRates" "$FLOOR_RATES" "$FLOOR_FACTOR" || status=$?
+    FLOOR_MEDIAN_MS="$floorMedian"
+    FLOOR_ALLOWED_MS=$((FLOOR_FACTOR * FLOOR_SLOWEST_MS))
+    case $status in
+    0)
+        echo "ok: a median frame of $PROGRAM_MEDIAN_MS ms, $FLOOR_RATIO times the floor's $FLOOR_MEDIAN_MS ms," \
+            "within $FLOOR_FACTOR times"
+        ;;
+    1)
+        Fail "the program's median frame took $PROGRAM_MEDIAN_MS ms (spans at $programRates frames a second)," \
+            "$FLOOR_RATIO times the $FLOOR_MEDIAN_MS ms of the floor that only clears and presents, on this" \
+            "machine, display and configuration: more than $FLOOR_FACTOR times is the program's own slowness," \
+            "not the machine's"
+        ;;
+    *)
+        Fail "no frame times to hold against the floor: the program's spans '$programRates', the floor's" \
+            "'$FLOOR_RATES'"
+        ;;
+    esac
+}
+
 # WaitForFrames: waits until Wine has measured the program's frame rate (it
 # is then presenting frames), and sets FRAME_MS; fails after SETTLE_SECONDS.
 WaitForFrames()
@@ -511,14 +610,15 @@ TakeScreenshot()
 # pixel for pixel, so that no frame still to come after a key was let go (or
 # after the start) can change it; recorded as evidence named FILE. Fails when
 # the picture has not settled within SETTLE_SECONDS, or 40 of the longest
-# frame times if that is longer.
+# frame times if that is longer: a skip only where Wine's abort came within
+# the first half of that time.
 SettledScreenshot()
 {
     local file="$1" before="$1.before.ppm" after="$1.after.ppm" pause
     WaitForFrames
     SettleSeconds
     local allowed="$SETTLE_ALLOWED"
-    local deadline=$((SECONDS + allowed))
+    local start=$SECONDS deadline=$((SECONDS + allowed)) changing=0
     TakeScreenshot "$before"
     while :; do
         MeasureFrames
@@ -526,7 +626,16 @@ SettledScreenshot()
         sleep "$pause"
         TakeScreenshot "$after"
         cmp -s "$before" "$after" && break
-        ((SECONDS < deadline)) || ProgramGone "the picture did not settle within $allowed s"
+        # How long the picture went on changing before Wine's abort, if any.
+        WineAbortLine "$PROGRAM_LOG"
+        [[ -n "$WINE_ABORT" ]] || changing=$((SECONDS - start))
+        if ((SECONDS >= deadline)); then
+            # Still changing over half the time allowed, with no abort yet:
+            # the program's failure, whatever came after.
+            ((2 * changing < allowed)) ||
+                Fail "the picture did not settle within $allowed s: it still changed $changing s on, before any abort"
+            ProgramGone "the picture did not settle within $allowed s"
+        fi
         mv "$after" "$before"
     done
     RecordEvidence "$file"
@@ -573,12 +682,15 @@ ExpectColour()
     fi
 }
 
-# HeldBounds: HeldKeyBounds for the last hold (HoldProgramKey's HELD_MIN_MS
-# and HELD_MAX_MS) at the longest frame time across it (MeasureHeldFrames).
+# HeldBounds [HALF_TURN_MS]: HeldKeyBounds for the last hold (HoldProgramKey's
+# HELD_MIN_MS and HELD_MAX_MS) at the longest frame time across it
+# (MeasureHeldFrames), once the program's frame times have passed the floor's
+# check.
 HeldBounds()
 {
     MeasureHeldFrames
-    HeldKeyBounds "$HELD_MIN_MS" "$HELD_MAX_MS" "$HELD_FRAME_MS"
+    CheckFrameTimeAgainstFloor
+    HeldKeyBounds "$HELD_MIN_MS" "$HELD_MAX_MS" "$HELD_FRAME_MS" "${1:-}"
 }
 
 # FitRange SIGN: sets FIT_FROM and FIT_TO to the times over which a fit
@@ -594,50 +706,110 @@ FitRange()
     fi
 }
 
+# A turn's picture repeats every full turn: twice this, in ms of a held key.
+HALF_TURN_MS=2000
+
 # ExpectHeldTime DESCRIPTION PICTURE FITTED_MS SIGN [factor]: the time that a
 # fit of PICTURE found the program to have counted a key (SIGN -1 for a key
-# that counts backwards: D against A, S against W) lies within the band of the
-# last hold (HeldKeyBounds). With "factor", the verdict is also meant to fail
-# a speed off by a factor of two; where frames were too slow for that within
-# the hold, the cause is noted in UNJUDGED, which EndJudged reports as a skip.
+# that counts backwards: D against A, S against W; FITTED_KIND, turn or walk,
+# from the fit) lies within the band of the last hold (HeldKeyBounds). With
+# "factor", the verdict is also meant to fail a speed off by a factor of two.
+# Where frames were too slow for that, or for a turn's band to end short of
+# half a turn (then a count a full turn less, the same heading, passes too),
+# what could not be told is judged by Untold.
 UNJUDGED=""
 ExpectHeldTime()
 {
-    local description="$1" picture="$2" fitted="$3" sign="$4" factor="${5:-}"
+    local description="$1" picture="$2" fitted="$3" sign="$4" factor="${5:-}" halfTurn=""
     [[ "$fitted" =~ ^-?[0-9.]+$ ]] || Fail "$description: no fitted time: '$fitted'"
-    HeldBounds
-    local allowed="$HELD_LOW to $HELD_HIGH"
+    [[ "$FITTED_KIND" != turn ]] || halfTurn="$HALF_TURN_MS"
+    HeldBounds "$halfTurn"
+    local allowed="$HELD_LOW to $HELD_HIGH" period=0 factorTold="$HELD_FACTOR_TOLD" wayTold="$HELD_WAY_TOLD"
     [[ $sign -gt 0 ]] || allowed="-$HELD_HIGH to $((-HELD_LOW))"
-    if awk -v t="$fitted" -v s="$sign" -v low="$HELD_LOW" -v high="$HELD_HIGH" \
-        'BEGIN { exit !(t * s >= low && t * s <= high) }'; then
+    [[ $wayTold -eq 1 ]] || period=$((2 * HALF_TURN_MS))
+    if awk -v t="$fitted" -v s="$sign" -v low="$HELD_LOW" -v high="$HELD_HIGH" -v period="$period" \
+        'BEGIN { c = t * s; exit !((c >= low && c <= high) || (period && c + period >= low && c + period <= high)) }'
+    then
         echo "ok: $description: counted $fitted ms, held $HELD_MIN_MS to $HELD_MAX_MS ms, within $allowed ms" \
             "(frames of up to $HELD_FRAME_MS ms: $HELD_FRAME_RATES)"
     else
         FailOn "$picture" "$description: the program counted $fitted ms; the key was held $HELD_MIN_MS to" \
             "$HELD_MAX_MS ms, which allows $allowed ms at frames of up to $HELD_FRAME_MS ms ($HELD_FRAME_RATES)"
     fi
-    if [[ "$factor" == factor && $HELD_FACTOR_TOLD -eq 0 ]]; then
-        UNJUDGED+="${UNJUDGED:+; }$description: held $HELD_MIN_MS to $HELD_MAX_MS ms against frames of up to"
-        UNJUDGED+=" $HELD_FRAME_MS ms ($HELD_FRAME_RATES), half the speed would count up to $HELD_HALF_MOST ms and twice"
-        UNJUDGED+=" the speed from $HELD_TWICE_LEAST ms, not both outside $HELD_LOW to $HELD_HIGH ms,"
-        UNJUDGED+=" so a speed off by a factor of two cannot be told"
+    if [[ $wayTold -eq 0 ]]; then
+        Untold "$description" way "its band, $allowed ms, reaches half a turn, $HALF_TURN_MS ms, so a turn the" \
+            "wrong way would count as one the right way"
+    fi
+    if [[ "$factor" == factor && $factorTold -eq 0 ]]; then
+        Untold "$description" factor "half the speed would count up to $HELD_HALF_MOST ms and twice the speed" \
+            "from $HELD_TWICE_LEAST ms, not both outside $allowed ms, so a speed off by a factor of two cannot be told"
     fi
 }
 
-# EndJudged: a skip naming what was left unjudged (UNJUDGED), once everything
-# else has been judged.
+# Untold DESCRIPTION WHAT WHY...: a held key's count could not tell WHAT (way
+# or factor: HeldKeyBounds's HELD_WAY_TOLD and HELD_FACTOR_TOLD) at the frame
+# times of the last hold. That is the machine's, and noted in UNJUDGED for
+# EndJudged, only where it could not be told either at the slowest frames that
+# the floor allows the program (FLOOR_ALLOWED_MS); where it could, the
+# program's frames were slower than that across the hold, and it fails.
+Untold()
+{
+    local description="$1" what="$2" frames="$HELD_FRAME_MS" rates="$HELD_FRAME_RATES" why="${*:3}" halfTurn=""
+    [[ "$what" != way ]] || halfTurn="$HALF_TURN_MS"
+    HeldKeyBounds "$HELD_MIN_MS" "$HELD_MAX_MS" "$FLOOR_ALLOWED_MS" "$halfTurn"
+    local toldThere="$HELD_FACTOR_TOLD"
+    [[ "$what" != way ]] || toldThere="$HELD_WAY_TOLD"
+    local held="held $HELD_MIN_MS to $HELD_MAX_MS ms against frames of up to $frames ms ($rates)"
+    local floor="$FLOOR_ALLOWED_MS ms, $FLOOR_FACTOR times the $FLOOR_SLOWEST_MS ms of the floor's slowest span"
+    if [[ $toldThere -eq 1 ]]; then
+        Fail "$description: $held: $why; at the frames of up to $floor, that the floor allows the program," \
+            "it would be told: the program's frames across the hold were its own slowness"
+    fi
+    UNJUDGED+="${UNJUDGED:+; }$description: $held: $why, nor at frames of $floor: the machine is too slow to tell"
+}
+
+# EndJudged: a skip naming what was left unjudged (UNJUDGED) and the parts of
+# the test that Wine's abort cut short (SKIPPED_PARTS), once everything else
+# has been judged.
+SKIPPED_PARTS=""
 EndJudged()
 {
-    if [[ -n "$UNJUDGED" ]]; then
-        echo "SKIP: everything else was judged, but not this: $UNJUDGED"
+    if [[ -n "$UNJUDGED$SKIPPED_PARTS" ]]; then
+        echo "SKIP: everything else was judged, but not this: ${UNJUDGED}${UNJUDGED:+${SKIPPED_PARTS:+; }}$SKIPPED_PARTS"
         exit $SKIP_CODE
     fi
 }
 
+# RunPart DESCRIPTION COMMAND...: runs COMMAND, a part of the test with a
+# program of its own, in a subshell that ends that program as it exits. A
+# part that Wine's abort cut short (a skip) is noted in SKIPPED_PARTS, and the
+# test goes on to the next; one that failed ends the test.
+RunPart()
+{
+    local description="$1" status=0
+    shift
+    set +e
+    (
+        set -e
+        OnExit EndProgram
+        "$@"
+        EndJudged
+    )
+    status=$?
+    set -e
+    case $status in
+    0) ;;
+    "$SKIP_CODE") SKIPPED_PARTS+="${SKIPPED_PARTS:+; }$description (cut short by Wine's abort, said above)" ;;
+    *) exit "$status" ;;
+    esac
+}
+
 # HoldFor NOMINAL_SECONDS LONGEST_SECONDS [SPARED_FRAMES]: sets HOLD_SECONDS
-# by HoldSeconds at the longest frame time measured so far.
+# by HoldSeconds at the longest frame time measured so far, once the
+# program's frame times have passed the floor's check.
 HoldFor()
 {
+    CheckFrameTimeAgainstFloor
     MeasureFrames
     HoldSeconds "$1" "$2" "$FRAME_MS" "${3:-0}"
 }
@@ -663,6 +835,7 @@ JudgeFrame()
     read -r -a STATE <<<"$(sed -n 's/^state=//p' <<<"$output")"
     [[ ${#STATE[@]} -eq 3 ]] || Fail "$name: FrameCheck named no state: $(tr '\n' ' ' <<<"$output")"
     FITTED_MS="$(sed -n 's/^fitted=[a-z]* for \(-\?[0-9.]*\) ms$/\1/p' <<<"$output")"
+    FITTED_KIND="$(sed -n 's/^fitted=\([a-z]*\) for .*/\1/p' <<<"$output")"
 }
 
 # FittedWithin MS FROM TO: succeeds when a fitted time lies from FROM to TO.

@@ -85,17 +85,19 @@ ExpectColour "the default's start view is drawn" "r + g + b > 0.3" "$pictures/de
 # this prefix's Wine server still runs.
 Shoot "$pictures/turned.png" a WINE_D3D_CONFIG=
 
-WINE_RUN_WINED3D="$WINE_RUN"
-for configuration in $CONFIGURATIONS; do
+# SameAsDefault CONFIGURATION: the configuration's start view is the
+# default's. Each runs as a part of its own, so that where Wine's abort cuts
+# one short, the others are still judged.
+SameAsDefault()
+{
+    local configuration="$1"
     if [[ "$configuration" == dxvk ]]; then
-        UseWineRun "$WINE_RUN_WINED3D-dxvk"
+        UseWineRun "$WINE_RUN-dxvk"
         Shoot "$pictures/$configuration.png" "" WINE_D3D_CONFIG=
         CheckDrawnByDxvk
-        UseWineRun "$WINE_RUN_WINED3D"
     elif [[ "$configuration" == peer ]]; then
         UseWineRun "$PEER_WINE_RUN"
         PROGRAM="$PEER_PROGRAM" PROBE="$PEER_PROBE" Shoot "$pictures/$configuration.png" "" WINE_D3D_CONFIG=
-        UseWineRun "$WINE_RUN_WINED3D"
     else
         Shoot "$pictures/$configuration.png" "" WINE_D3D_CONFIG="$configuration"
     fi
@@ -105,6 +107,10 @@ for configuration in $CONFIGURATIONS; do
         FailOn "$pictures/$configuration.png" \
             "$configuration draws another picture: mean $MEAN levels, $SHARE % of channels more than 2 levels off"
     echo "ok: $configuration draws the default's picture: mean $MEAN levels, $SHARE % of channels more than 2 levels off"
+}
+
+for configuration in $CONFIGURATIONS; do
+    RunPart "$configuration" SameAsDefault "$configuration"
 done
 
 # The comparison can fail: one wall repainted, and the view after a short turn.
@@ -120,3 +126,4 @@ if SamePicture "$pictures/default.png" "$pictures/turned.png"; then
     Fail "the view after a short turn passes for the start view: mean $MEAN levels, $SHARE %"
 fi
 echo "ok: a short turn is told apart: mean $MEAN levels, $SHARE % of channels"
+EndJudged

@@ -57,42 +57,51 @@ WineAbortLine()
         tr -d '\r' || true)"
 }
 
-# HeldKeyBounds SHORTEST_MS LONGEST_MS FRAME_MS: what the program may count
-# for a key held between SHORTEST_MS and LONGEST_MS (HoldKey's bounds) at
-# frames of up to FRAME_MS (f). The program adds up the times of the frames
-# that see the key down, each counted whole, so each end of the hold is off by
-# up to a frame: the first frame counted began up to a frame before the press
-# (or, where Wine handed the press over a frame late, after it), and the last
-# ended up to a frame before the release (or, handed over late, after it). So
-# a count lies within two frames of the hold (measured, the counts went up to
-# 0.15 of a frame beyond one), and a program at another speed counts that
-# times its factor. Sets
+# HeldKeyBounds SHORTEST_MS LONGEST_MS FRAME_MS [HALF_TURN_MS]: what the
+# program may count for a key held between SHORTEST_MS and LONGEST_MS
+# (HoldKey's bounds) at frames of up to FRAME_MS (f). The program adds up the
+# times of the frames that see the key down, each counted whole, so each end
+# of the hold is off by up to a frame: the first frame counted began up to a
+# frame before the press (or, where Wine handed the press over a frame late,
+# after it), and the last ended up to a frame before the release (or, handed
+# over late, after it). So a count lies within two frames of the hold
+# (measured, the counts went up to 0.15 of a frame beyond one); but f is a
+# mean over 1.5 s, and a single frame, or a key's delivery, takes longer: so
+# four frame times each way. A program at another speed counts that times its
+# factor. Sets
 #   HELD_LOW, HELD_HIGH  the band a count is judged to: the hold widened by
-#                        four frame times each way, as f is a mean over 1.5 s
-#                        and a single frame, or a key's delivery, takes longer;
-#                        but never down to zero or below, where frames are
-#                        slow: a count the other way (A and D swapped) fails;
+#                        four frame times each way; but never down to zero or
+#                        below, where frames are slow: a count the other way
+#                        (A and D swapped) fails;
 #   HELD_FROM, HELD_TO   the times a fit searches: from half the band's low end
 #                        (but a quarter of the shortest hold at the least, and
 #                        1 ms: never zero, where a key that did nothing would
 #                        fit) to twice its high end, so that a count off by a
 #                        factor of two is found, and then fails the band;
 #   HELD_HALF_MOST       the most that a program at half the speed counts,
-#                        below (LONGEST + 2 f) / 2;
-#   HELD_TWICE_LEAST     the least that one at twice the speed counts, above
-#                        2 (SHORTEST - 2 f);
+#                        (LONGEST + 4 f) / 2;
+#   HELD_TWICE_LEAST     the least that one at twice the speed counts,
+#                        2 (SHORTEST - 4 f);
 #   HELD_FACTOR_TOLD     1 where both of those lie outside the band, so that
-#                        the band fails a speed off by a factor of two; else 0.
+#                        the band fails a speed off by a factor of two; else 0
+#                        (both come to LONGEST < 2 SHORTEST - 12 f);
+#   HELD_WAY_TOLD        for a turn, whose picture repeats every full turn
+#                        (twice HALF_TURN_MS), so that a turn the wrong way by
+#                        c looks as one the right way by 2 HALF_TURN_MS - c: 1
+#                        where the band ends short of half a turn, so that no
+#                        count within it is also that of a turn the other way;
+#                        else 0. Always 1 for a walk (no HALF_TURN_MS).
 HeldKeyBounds()
 {
-    read -r HELD_LOW HELD_HIGH HELD_FROM HELD_TO HELD_HALF_MOST HELD_TWICE_LEAST HELD_FACTOR_TOLD < <(
-        awk -v shortest="$1" -v longest="$2" -v f="$3" 'BEGIN {
+    read -r HELD_LOW HELD_HIGH HELD_FROM HELD_TO HELD_HALF_MOST HELD_TWICE_LEAST HELD_FACTOR_TOLD HELD_WAY_TOLD < <(
+        awk -v shortest="$1" -v longest="$2" -v f="$3" -v halfTurn="${4:-}" 'BEGIN {
             low = shortest - 4 * f; if (low < 1) low = 1; high = longest + 4 * f
             from = low / 2; if (from < shortest / 4) from = shortest / 4; if (from < 1) from = 1
             to = 2 * high
-            halfMost = (longest + 2 * f) / 2; twiceLeast = 2 * (shortest - 2 * f)
+            halfMost = (longest + 4 * f) / 2; twiceLeast = 2 * (shortest - 4 * f)
             told = halfMost < low && twiceLeast > high
-            printf "%d %d %d %d %.1f %.1f %d\n", low, high, from, to, halfMost, twiceLeast, told
+            way = halfTurn == "" || high < halfTurn
+            printf "%d %d %d %d %.1f %.1f %d %d\n", low, high, from, to, halfMost, twiceLeast, told, way
         }')
 }
 
@@ -129,4 +138,71 @@ SwallowedExceptions()
     [[ -n "$1" && -f "$1" ]] || return 0
     SWALLOWED_COUNT="$(grep -a -c -E "$pattern" "$1" || true)"
     SWALLOWED_SAMPLE="$(grep -a -m1 -E "$pattern" "$1" | tr -d '\r' || true)"
+}
+
+# FrameTimeAgainstFloor PROGRAM_RATES FLOOR_RATES FACTOR: the rates are those of
+# Wine's spans of frames (frames a second, each the mean of a span of about
+# 1.5 s), separated by blanks. Sets PROGRAM_MEDIAN_MS and FLOOR_MEDIAN_MS to the
+# median frame time of each, in ms, and FLOOR_RATIO to how many times the
+# floor's the program's is (two decimals each), and succeeds when the
+# program's is at most FACTOR times the floor's. Returns 1 where it is more,
+# and 2, with the three empty, where a list holds no rates or something that
+# is no positive number, or FACTOR is none.
+# The medians, not the slowest spans: on a busy machine, and while the test's
+# own judge works beside the program, single spans of a right program came 10
+# to 40 times the floor's median, as slow as a frame loop that sleeps 300 ms;
+# its median did not.
+FrameTimeAgainstFloor()
+{
+    PROGRAM_MEDIAN_MS=""
+    FLOOR_MEDIAN_MS=""
+    FLOOR_RATIO=""
+    local figures
+    figures="$(awk -v program="$1" -v floor="$2" -v k="$3" '
+        function Median(list, values,   n, i, j, t) {
+            n = split(list, values, /[ \t\n]+/)
+            if (n > 0 && values[1] == "") { for (i = 1; i < n; i++) values[i] = values[i + 1]; n-- }
+            if (n > 0 && values[n] == "") n--
+            if (n == 0) return -1
+            for (i = 1; i <= n; i++) {
+                if (values[i] !~ /^([0-9]+[.]?[0-9]*|[.][0-9]+)$/ || values[i] + 0 <= 0) return -1
+                values[i] = 1000 / values[i]
+            }
+            for (i = 2; i <= n; i++) for (j = i; j > 1 && values[j - 1] > values[j]; j--) {
+                t = values[j]; values[j] = values[j - 1]; values[j - 1] = t
+            }
+            return n % 2 ? values[(n + 1) / 2] : (values[n / 2] + values[n / 2 + 1]) / 2
+        }
+        BEGIN {
+            p = Median(program); f = Median(floor)
+            if (p < 0 || f < 0 || k !~ /^([0-9]+[.]?[0-9]*|[.][0-9]+)$/ || k + 0 <= 0) exit 2
+            printf "%.2f %.2f %.2f %d\n", p, f, p / f, p <= k * f ? 0 : 1
+        }')" || return 2
+    local within
+    read -r PROGRAM_MEDIAN_MS FLOOR_MEDIAN_MS FLOOR_RATIO within <<<"$figures"
+    return "$within"
+}
+
+# FloorFactor IMPLEMENTATION WINE_D3D_CONFIG: sets FLOOR_FACTOR, how many times
+# the floor's median frame time the program's may take under Direct3D 11
+# IMPLEMENTATION (wined3d or dxvk) and, for wined3d, that configuration. The
+# floor's frame is the configuration's present alone, whose cost differs from
+# one configuration to the next far more than the program's drawing does, and
+# a busy machine slows the two unevenly: so a factor per configuration, which
+# lies between the largest ratio measured of the program and the smallest of
+# the program with a frame loop that sleeps 300 ms in every frame, in both
+# build trees with none, one and two of two cores kept busy (docs/testing.md):
+# OpenGL 10.1 and 16.2, without the command-stream thread 10.4 and 42, Vulkan
+# 6.1 and 19.5, DXVK 4.3 and 12.5.
+FloorFactor()
+{
+    if [[ "$1" == dxvk ]]; then
+        FLOOR_FACTOR=7
+    elif [[ "$2" == *renderer=vulkan* ]]; then
+        FLOOR_FACTOR=10
+    elif [[ "$2" == *csmt=0x0* ]]; then
+        FLOOR_FACTOR=16
+    else
+        FLOOR_FACTOR=13
+    fi
 }

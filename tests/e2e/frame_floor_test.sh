@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# The verdict on the program's frame times against the floor's, on rates whose
+# answer is known: medians of odd and even counts, a slow span that does not
+# move a median, within the factor, at it and beyond it, a frame loop that
+# sleeps 300 ms against floors measured here, and lists that hold no rates or
+# something else, which give no verdict at all. Then the factor of each
+# Direct3D configuration.
+#   usage: frame_floor_test.sh
+set -euo pipefail
+source "$(dirname "$0")/verdicts.sh"
+failures=0
+
+# Case PROGRAM_RATES FLOOR_RATES FACTOR STATUS PROGRAM_MS FLOOR_MS RATIO:
+# FrameTimeAgainstFloor returns STATUS (0 within, 1 beyond, 2 no verdict) and
+# sets the medians and the ratio to these.
+Case()
+{
+    local status=0
+    FrameTimeAgainstFloor "$1" "$2" "$3" || status=$?
+    local got="$status $PROGRAM_MEDIAN_MS $FLOOR_MEDIAN_MS $FLOOR_RATIO" expected="$4 $5 $6 $7"
+    if [[ "$got" == "$expected" ]]; then
+        echo "ok: '$1' against '$2', factor $3: $got"
+    else
+        echo "FAIL: '$1' against '$2', factor $3: expected '$expected', got '$got'" >&2
+        failures=$((failures + 1))
+    fi
+}
+
+#    program rates         floor rates           factor status program floor  ratio
+Case "20 25 40"            "100 200 250"         15     0      40.00   5.00   8.00
+Case "40 20 25"            "250 100 200"         15     0      40.00   5.00   8.00
+Case "20 25 40 50"         "100 200"             15     0      32.50   7.50   4.33
+Case "0.6 20 25 40 50"     "100 200 250"         15     0      40.00   5.00   8.00
+Case " 20  25 40 "         "100 200 250 "        15     0      40.00   5.00   8.00
+Case "25 25 25"            "250 250 250"         10     0      40.00   4.00   10.00
+Case "24 25 24"            "250 250 250"         10     1      41.67   4.00   10.42
+Case "24 25 24"            "250 250 250"         10.5   0      41.67   4.00   10.42
+Case "2.5 3 2.8"           "70 80 66"            7      1      357.14  14.29  25.00
+Case "2.5 3 2.8"           "30 35 40"            10     1      357.14  28.57  12.50
+Case "25 30 28"            "30 35 40"            10     0      35.71   28.57  1.25
+Case ".5 .5 .5"            "1000 1000 1000"      2000   0      2000.00 1.00   2000.00
+# No verdict where a list is empty or holds something that is no positive
+# rate, or the factor is none.
+Case ""                    "100 200 250"         15     2      "" "" ""
+Case "20 25 40"            ""                    15     2      "" "" ""
+Case "   "                 "100 200 250"         15     2      "" "" ""
+Case "20 25 40"            "100 200 250"         ""     2      "" "" ""
+Case "20 25 40"            "100 200 250"         0      2      "" "" ""
+Case "20 0 40"             "100 200 250"         15     2      "" "" ""
+Case "20 -25 40"           "100 200 250"         15     2      "" "" ""
+Case "20 25fps 40"         "100 200 250"         15     2      "" "" ""
+Case "20 25 40"            "100 2,5 250"         15     2      "" "" ""
+Case "20 . 40"             "100 200 250"         15     2      "" "" ""
+
+# FactorCase IMPLEMENTATION WINE_D3D_CONFIG FACTOR
+FactorCase()
+{
+    FloorFactor "$1" "$2"
+    if [[ "$FLOOR_FACTOR" == "$3" ]]; then
+        echo "ok: factor $FLOOR_FACTOR for $1 '$2'"
+    else
+        echo "FAIL: factor for $1 '$2': expected $3, got $FLOOR_FACTOR" >&2
+        failures=$((failures + 1))
+    fi
+}
+
+FactorCase dxvk    ""                        7
+FactorCase dxvk    "renderer=vulkan"         7
+FactorCase wined3d "renderer=vulkan"         10
+FactorCase wined3d "renderer=vulkan,csmt=0x0" 10
+FactorCase wined3d "renderer=gl,csmt=0x0"    16
+FactorCase wined3d "renderer=gl"             13
+FactorCase wined3d ""                        13
+
+[[ $failures -eq 0 ]] || { echo "FAIL: $failures cases" >&2; exit 1; }
