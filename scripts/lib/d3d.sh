@@ -7,8 +7,8 @@
 # OpenGL without the command-stream thread, which spares the main thread a
 # busy wait in every present; the same on Debian 12 and 13. (Wine 8's Vulkan
 # back end is about as fast, but while it draws the maze its memory grows by
-# 20 MiB a minute and more; DXVK is the slowest here, and on a display without
-# a refresh rate its memory grows too.)
+# 20 MiB a minute and more; DXVK was the slowest here, measured while Xvfb's
+# 0 Hz cost it an exception in every frame, which Wine's prefixes now spare it.)
 FASTEST_D3D_CONFIG="renderer=gl,csmt=0x0"
 
 # Said when a user picks Vulkan: it draws the right pictures, but over a minute
