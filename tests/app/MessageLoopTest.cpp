@@ -137,14 +137,20 @@ TEST(MessageLoop, AnEmptyQueueInvalidatesTheWholeWindowWithoutEraseAndFramesKeep
         EXPECT_EQ(event.window, loopWindow);
         EXPECT_TRUE(event.wholeWindow);
         EXPECT_EQ(event.erase, FALSE);
-        // ... and it brings the next frame: the paint message comes next
+        // ... and it brings the next frame: the window's paint message comes
+        // before the queue is empty again, and its handling draws one frame
         // (after the last one, the quit that the test posted comes first).
+        // Other messages that the system posts may come between.
         if (event.framesBefore < FRAMES_WANTED) {
-            ASSERT_LT(i + 2, events.size());
-            EXPECT_EQ(events[i + 1].kind, LoopEvent::MESSAGE);
-            EXPECT_EQ(events[i + 1].message, static_cast<UINT>(WM_PAINT));
-            EXPECT_EQ(events[i + 1].window, loopWindow);
-            EXPECT_EQ(events[i + 2].framesBefore, event.framesBefore + 1);
+            size_t next = i + 1;
+            while (next < events.size() && events[next].kind == LoopEvent::MESSAGE &&
+                   !(events[next].message == WM_PAINT && events[next].window == loopWindow)) {
+                ++next;
+            }
+            ASSERT_LT(next + 1, events.size());
+            EXPECT_EQ(events[next].kind, LoopEvent::MESSAGE) << "the queue was empty before the paint message";
+            EXPECT_EQ(events[next].message, static_cast<UINT>(WM_PAINT));
+            EXPECT_EQ(events[next + 1].framesBefore, event.framesBefore + 1);
         }
     }
     // The first frame answers the window's showing; every later one an
