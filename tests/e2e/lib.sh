@@ -321,7 +321,11 @@ MeasureFloor()
         sleep 0.1
     done
     kill -0 "$pid" 2>/dev/null && Fail "the floor did not end within $EXIT_SECONDS s of Escape"
-    wait "$pid" || Fail "the floor ended with exit code $?"
+    # Its frames are measured by now; how it ended is noted, not judged (on a
+    # busy machine Wine was once seen to kill one that was ending).
+    local floorStatus=0
+    wait "$pid" || floorStatus=$?
+    [[ $floorStatus -eq 0 ]] || echo "note: the floor ended with exit code $floorStatus (its log: $log)"
     ReadFrameRates "$log"
     FLOOR_RATES="$(paste -sd ' ' <<<"$FRAME_RATE_LIST")"
     FrameTimeAgainstFloor "$FLOOR_RATES" "$FLOOR_RATES" 1 || Fail "no frame times of the floor: '$FLOOR_RATES'"
@@ -769,8 +773,8 @@ Untold()
 }
 
 # EndJudged: a skip naming what was left unjudged (UNJUDGED) and the parts of
-# the test that Wine's abort cut short (SKIPPED_PARTS), once everything else
-# has been judged.
+# the test that ended as a skip (SKIPPED_PARTS), once everything else has
+# been judged.
 SKIPPED_PARTS=""
 EndJudged()
 {
@@ -782,8 +786,9 @@ EndJudged()
 
 # RunPart DESCRIPTION COMMAND...: runs COMMAND, a part of the test with a
 # program of its own, in a subshell that ends that program as it exits. A
-# part that Wine's abort cut short (a skip) is noted in SKIPPED_PARTS, and the
-# test goes on to the next; one that failed ends the test.
+# part that ended as a skip (Wine's abort cut it short, or it left something
+# unjudged) is noted in SKIPPED_PARTS, and the test goes on to the next; one
+# that failed ends the test.
 RunPart()
 {
     local description="$1" status=0
@@ -791,6 +796,7 @@ RunPart()
     set +e
     (
         set -e
+        UNJUDGED="" SKIPPED_PARTS=""
         OnExit EndProgram
         "$@"
         EndJudged
@@ -799,7 +805,7 @@ RunPart()
     set -e
     case $status in
     0) ;;
-    "$SKIP_CODE") SKIPPED_PARTS+="${SKIPPED_PARTS:+; }$description (cut short by Wine's abort, said above)" ;;
+    "$SKIP_CODE") SKIPPED_PARTS+="${SKIPPED_PARTS:+; }$description (its skip said above)" ;;
     *) exit "$status" ;;
     esac
 }

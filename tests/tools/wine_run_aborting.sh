@@ -6,7 +6,9 @@
 # ends it, once Wine has counted ABORT_AFTER_FRAMES frames in the run's log
 # (its standard error): the assertion's _wassert line written to the log, and
 # the program's processes killed. Not part of the suite, and never of the
-# program: the abort cannot be provoked for real here.
+# program: the abort cannot be provoked for real here. With ABORT_ONCE naming
+# a file that does not exist yet, only the first run of the program is ended
+# so, and the file made; later runs (a test's next part) run on.
 # It goes as wine-run (or wine-run-dxvk) beside the tree's wine-env (or
 # wine-env-dxvk), in a folder of its own, and that wine-run is the test's:
 #   aborting="$(mktemp -d)"
@@ -14,7 +16,7 @@
 #   ln -s "$PWD/build-x64/wine-env" "$aborting/wine-env"
 #   ABORTING_WINE_RUN="$PWD/build-x64/wine-run" ABORT_AFTER_FRAMES=300 \
 #       bash tests/e2e/maze_view_test.sh build-x64/app/MazeWalker.exe build-x64/tests/WindowProbe.exe \
-#       "$aborting/wine-run" build-x64/tests/FrameCheck.exe resources
+#       "$aborting/wine-run" build-x64/tests/FrameCheck.exe resources build-x64/tools/ClearPresentFloor.exe
 set -uo pipefail
 source "$(dirname "$(readlink -f "$0")")/../e2e/verdicts.sh"
 realWineRun="${ABORTING_WINE_RUN:?names the real wine-run}"
@@ -24,6 +26,7 @@ ABORT_LINE='015c:err:msvcrt:_wassert (L"!status && \"vkAllocateDescriptorSets\""
 
 arguments="$*"
 [[ "${arguments,,}" == *"$PROGRAM_NAME"* ]] || exec "$realWineRun" "$@"
+[[ -z "${ABORT_ONCE:-}" || ! -e "$ABORT_ONCE" ]] || exec "$realWineRun" "$@"
 
 log="$(readlink -f /proc/$$/fd/2)"
 "$realWineRun" "$@" &
@@ -31,6 +34,7 @@ run=$!
 while kill -0 "$run" 2>/dev/null; do
     CountFrames "$log"
     if [[ $FRAMES_COUNTED -ge $abortAfter ]]; then
+        [[ -z "${ABORT_ONCE:-}" ]] || touch "$ABORT_ONCE"
         # Through the standard error the program writes to, at its offset.
         printf '%s\n' "$ABORT_LINE" >&2
         # The program's processes: those below this run that name it, and
