@@ -339,10 +339,18 @@ MeasureFloor()
 # so far (FLOOR_SPANS of them at the least, which it waits for) is at most
 # FLOOR_FACTOR times the floor's (MeasureFloor); sets FLOOR_ALLOWED_MS to as
 # many times the floor's slowest span, in whole ms: the slowest frames of a
-# span that the floor allows the program. Called before every hold and every verdict on a held key
-# (HoldFor, HeldBounds), so that the frame times that set them are ones that
-# passed; judged again only where Wine has measured more spans since.
+# span that the floor allows the program. Called before every hold and every
+# verdict on a held key (HoldFor, HeldBounds), so that the frame times that
+# set them are ones that passed; judged again only where Wine has measured
+# more spans since. Where the program's is more, the floor is measured once
+# more, there and then, beside the program (a machine may grow busier in the
+# seconds since the floor was measured: other work on it slows the program
+# unevenly), and the program fails only where its frames take more than
+# FLOOR_FACTOR times that floor's as well. The floor beside it shares the
+# processor with the program's own drawing, not with the sleep of a program
+# that idles in its frames: a frame loop that sleeps still fails.
 CHECKED_SPANS=""
+FLOOR_MEASUREMENTS=1
 CheckFrameTimeAgainstFloor()
 {
     [[ -n "$FLOOR_MEDIAN_MS" ]] || Fail "the program's frame times were wanted, but no floor was measured to hold them to"
@@ -357,11 +365,20 @@ CheckFrameTimeAgainstFloor()
     done
     [[ "$CHECKED_SPANS" != "$PROGRAM_LOG $FRAME_SPANS" ]] || return 0
     CHECKED_SPANS="$PROGRAM_LOG $FRAME_SPANS"
-    local programRates floorMedian="$FLOOR_MEDIAN_MS" status=0
+    local programRates floorMedian status earlier=""
     programRates="$(paste -sd ' ' <<<"$FRAME_RATE_LIST")"
     FloorFactor "$D3D_IMPLEMENTATION" "${WINE_D3D_CONFIG:-}"
-    FrameTimeAgainstFloor "$programRates" "$FLOOR_RATES" "$FLOOR_FACTOR" || status=$?
-    FLOOR_MEDIAN_MS="$floorMedian"
+    while :; do
+        status=0 floorMedian="$FLOOR_MEDIAN_MS"
+        FrameTimeAgainstFloor "$programRates" "$FLOOR_RATES" "$FLOOR_FACTOR" || status=$?
+        FLOOR_MEDIAN_MS="$floorMedian"
+        [[ $status -eq 1 && -z "$earlier" ]] || break
+        earlier="$FLOOR_MEDIAN_MS"
+        echo "note: a median frame of $PROGRAM_MEDIAN_MS ms, $FLOOR_RATIO times the floor's $FLOOR_MEDIAN_MS ms," \
+            "more than $FLOOR_FACTOR times: the floor is measured again, now"
+        FLOOR_MEASUREMENTS=$((FLOOR_MEASUREMENTS + 1))
+        MeasureFloor "${PROGRAM_LOG%.log}-floor-$FLOOR_MEASUREMENTS.log"
+    done
     FLOOR_ALLOWED_MS=$((FLOOR_FACTOR * FLOOR_SLOWEST_MS))
     case $status in
     0)
@@ -370,9 +387,9 @@ CheckFrameTimeAgainstFloor()
         ;;
     1)
         Fail "the program's median frame took $PROGRAM_MEDIAN_MS ms (spans at $programRates frames a second)," \
-            "$FLOOR_RATIO times the $FLOOR_MEDIAN_MS ms of the floor that only clears and presents, on this" \
-            "machine, display and configuration: more than $FLOOR_FACTOR times is the program's own slowness," \
-            "not the machine's"
+            "$FLOOR_RATIO times the $FLOOR_MEDIAN_MS ms of the floor that only clears and presents, measured" \
+            "beside it on this machine, display and configuration ($earlier ms before it started): more than" \
+            "$FLOOR_FACTOR times is the program's own slowness, not the machine's"
         ;;
     *)
         Fail "no frame times to hold against the floor: the program's spans '$programRates', the floor's" \

@@ -32,11 +32,10 @@ ScaledInto RIGHT_EDGE 80x120+1200+300
 ScaledInto TOP_BAND 1280x40+0+0
 ScaledInto BOTTOM_BAND 1280x30+0+690
 
-MeasureFloor "$pictures/floor.log"
-
 # The start view, then A and D.
 Turns()
 {
+    MeasureFloor "$pictures/floor.log"
     PROGRAM_LOG="$pictures/program.log"
     StartProgram
     ProbeInto answer window "$START_MS" || ProgramGone "the window did not appear: $answer"
@@ -82,6 +81,7 @@ Turns()
 # S, in a program of its own.
 WalkBack()
 {
+    MeasureFloor "$pictures/floor-walk.log"
     PROGRAM_LOG="$pictures/program-walk.log"
     StartProgram
     ProbeInto answer window "$START_MS" || ProgramGone "the window did not appear the second time: $answer"
