@@ -48,10 +48,13 @@ states="$(grep -a -o -E 'd3d11_swapchain_windowed_state_changed parent [0-9A-Fa-
     sed -E 's/.*(windowed [01])$/\1/; s/.*refcount to 0$/released/' | paste -s -d, || true)"
 Check "the swap chain's states as Wine's DXGI saw them" "windowed 0,windowed 1,released" "$states" exit
 
-# Wine's errors, but for its diagnostic notes ("err:winediag:") and one line of
+# Wine's errors, but for its diagnostic notes ("err:winediag:"), one line of
 # wined3d's OpenGL back end, which comes in most runs, Alt+Enter or not, as the
 # window is destroyed: its command thread takes the window of a swap chain
-# already freed (the "window" it names is a heap address).
-errors="$(grep -a -E ':(err|warn):' "$PROGRAM_LOG" | grep -a -v -E ':err:winediag:|:err:d3d:wined3d_context_gl_update_window Failed to get a device context for window' || true)"
+# already freed (the "window" it names is a heap address); and, under Wine 10's
+# Vulkan back end, wined3d's check of its own state tables as it makes the
+# device, before the program draws anything ("validate_state_table State
+# STATE_RENDER(WINED3D_RS_LIGHTING) (0x89) should have a representative").
+errors="$(grep -a -E ':(err|warn):' "$PROGRAM_LOG" | grep -a -v -E ':err:winediag:|:err:d3d:wined3d_context_gl_update_window Failed to get a device context for window|:err:d3d:validate_state_table State STATE_[A-Z_]+\([A-Z0-9_]+\) \(0x[0-9a-f]+\) should have a representative' || true)"
 [[ -z "$errors" ]] || Fail "Wine's log holds errors or DXGI warnings: $(head -n5 <<<"$errors" | tr '\n' ' ')"
 echo "ok: no error in Wine's log"
