@@ -150,6 +150,7 @@ TEST(MessageLoop, AnEmptyQueueInvalidatesTheWholeWindowWithoutEraseAndFramesKeep
             ASSERT_LT(next + 1, events.size());
             EXPECT_EQ(events[next].kind, LoopEvent::MESSAGE) << "the queue was empty before the paint message";
             EXPECT_EQ(events[next].message, static_cast<UINT>(WM_PAINT));
+            EXPECT_EQ(events[next].framesBefore, event.framesBefore) << "a frame came before the paint message";
             EXPECT_EQ(events[next + 1].framesBefore, event.framesBefore + 1);
         }
     }

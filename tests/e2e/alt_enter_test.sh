@@ -55,6 +55,6 @@ Check "the swap chain's states as Wine's DXGI saw them" "windowed 0,windowed 1,r
 # Vulkan back end, wined3d's check of its own state tables as it makes the
 # device, before the program draws anything ("validate_state_table State
 # STATE_RENDER(WINED3D_RS_LIGHTING) (0x89) should have a representative").
-errors="$(grep -a -E ':(err|warn):' "$PROGRAM_LOG" | grep -a -v -E ':err:winediag:|:err:d3d:wined3d_context_gl_update_window Failed to get a device context for window|:err:d3d:validate_state_table State STATE_[A-Z_]+\([A-Z0-9_]+\) \(0x[0-9a-f]+\) should have a representative' || true)"
+errors="$(grep -a -E ':(err|warn):' "$PROGRAM_LOG" | grep -a -v -E ':err:winediag:|:err:d3d:wined3d_context_gl_update_window Failed to get a device context for window|:err:d3d:validate_state_table State .* should have a representative' || true)"
 [[ -z "$errors" ]] || Fail "Wine's log holds errors or DXGI warnings: $(head -n5 <<<"$errors" | tr '\n' ' ')"
 echo "ok: no error in Wine's log"

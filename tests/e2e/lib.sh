@@ -81,9 +81,14 @@ Fail()
 # recorded as it is taken (RecordEvidence), and each verdict on it fails
 # through FailOn.
 
-# SkipForAbort WHY: the skip, once WINE_ABORT holds the abort's line.
+# SkipForAbort WHY: the skip, once WINE_ABORT holds the abort's line; but a
+# failure where Wine swallowed an exception on the program's thread before the
+# abort, which is the program's, whatever came after.
 SkipForAbort()
 {
+    SwallowedBeforeAbort
+    [[ $SWALLOWED_COUNT -eq 0 ]] || Fail "Wine swallowed $SWALLOWED_COUNT exceptions on the program's thread" \
+        "($SWALLOWED_SAMPLE) before its own abort ($WINE_ABORT)"
     CountFrames "$PROGRAM_LOG"
     echo "SKIP: Wine ended the program by its own abort after about $FRAMES_COUNTED frames ($WINE_ABORT); $*"
     exit $SKIP_CODE
@@ -297,58 +302,82 @@ FLOOR_SLOWEST_MS=""
 # with Wine's counts of its frames in LOG, until Wine has measured FLOOR_SPANS
 # spans of them, then ends it with Escape. Sets FLOOR_RATES to the rates of
 # its spans, FLOOR_MEDIAN_MS to its median frame time and FLOOR_SLOWEST_MS to
-# that of its slowest span, in whole ms. Measured before the
-# program starts, and again on another display.
+# that of its slowest span, in whole ms, from its first FLOOR_SPANS spans.
+# Measured before each program starts, and again beside a program whose
+# frames came over (CheckFrameTimeAgainstFloor). Where Wine's own abort ends
+# the floor first, that is a skip.
 MeasureFloor()
 {
-    local log="$1" pid window deadline=$((SECONDS + START_MS / 1000 + SETTLE_SECONDS))
+    local log="$1" pid window rates deadline=$((SECONDS + START_MS / 1000 + SETTLE_SECONDS))
     [[ -n "$FLOOR_PROGRAM" ]] || Fail "MeasureFloor: no floor program given"
     env WINEDEBUG=fps "$WINE_RUN" "$FLOOR_PROGRAM" </dev/null >/dev/null 2>"$log" &
     pid=$!
     ReadFrameRates "$log"
     while ((FRAME_SPANS < FLOOR_SPANS)); do
-        kill -0 "$pid" 2>/dev/null || Fail "the floor ($FLOOR_PROGRAM) ended before Wine measured its frames"
-        ((SECONDS < deadline)) || Fail "Wine measured no $FLOOR_SPANS spans of the floor's frames in time"
+        if ! kill -0 "$pid" 2>/dev/null; then
+            WineAbortLine "$log"
+            if [[ -n "$WINE_ABORT" ]]; then
+                CountFrames "$log"
+                echo "SKIP: Wine ended the floor by its own abort after about $FRAMES_COUNTED frames ($WINE_ABORT)," \
+                    "before it had measured them; what needed them is left unjudged"
+                exit $SKIP_CODE
+            fi
+            Fail "the floor ($FLOOR_PROGRAM) ended before Wine measured its frames (its log: $log)"
+        fi
+        ((SECONDS < deadline)) || EndFloor "$pid" "Wine measured no $FLOOR_SPANS spans of the floor's frames in time"
         sleep 0.2
         ReadFrameRates "$log"
     done
+    # Its first spans, not those of its ending.
+    rates="$(head -n "$FLOOR_SPANS" <<<"$FRAME_RATE_LIST")"
     window="$(xdotool search --onlyvisible --name '^Clear and present floor$' 2>/dev/null | head -n1 || true)"
-    [[ -n "$window" ]] || Fail "the floor's window is not to be seen"
-    FocusWindow "$window" || Fail "the floor's window did not take the focus"
-    xdotool key Escape
+    [[ -n "$window" ]] || EndFloor "$pid" "the floor's window is not to be seen"
+    FocusWindow "$window" || EndFloor "$pid" "the floor's window did not take the focus"
+    xdotool key Escape || EndFloor "$pid" "xdotool could not send Escape to the floor"
     for _ in $(seq $((EXIT_SECONDS * 10))); do
         kill -0 "$pid" 2>/dev/null || break
         sleep 0.1
     done
-    kill -0 "$pid" 2>/dev/null && Fail "the floor did not end within $EXIT_SECONDS s of Escape"
+    kill -0 "$pid" 2>/dev/null && EndFloor "$pid" "the floor did not end within $EXIT_SECONDS s of Escape"
     # Its frames are measured by now; how it ended is noted, not judged (on a
     # busy machine Wine was once seen to kill one that was ending).
     local floorStatus=0
     wait "$pid" || floorStatus=$?
     [[ $floorStatus -eq 0 ]] || echo "note: the floor ended with exit code $floorStatus (its log: $log)"
-    ReadFrameRates "$log"
-    FLOOR_RATES="$(paste -sd ' ' <<<"$FRAME_RATE_LIST")"
+    FLOOR_RATES="$(paste -sd ' ' <<<"$rates")"
     FrameTimeAgainstFloor "$FLOOR_RATES" "$FLOOR_RATES" 1 || Fail "no frame times of the floor: '$FLOOR_RATES'"
-    SlowestFrame "$FRAME_RATE_LIST"
+    SlowestFrame "$rates"
     FLOOR_SLOWEST_MS="$SLOWEST_FRAME_MS"
     echo "ok: the floor presented at $FLOOR_RATES frames a second here: a median frame of $FLOOR_MEDIAN_MS ms," \
         "$FLOOR_SLOWEST_MS ms in its slowest span"
 }
 
-# CheckFrameTimeAgainstFloor: the program's median frame time over Wine's spans
-# so far (FLOOR_SPANS of them at the least, which it waits for) is at most
-# FLOOR_FACTOR times the floor's (MeasureFloor); sets FLOOR_ALLOWED_MS to as
-# many times the floor's slowest span, in whole ms: the slowest frames of a
-# span that the floor allows the program. Called before every hold and every
-# verdict on a held key (HoldFor, HeldBounds), so that the frame times that
-# set them are ones that passed; judged again only where Wine has measured
-# more spans since. Where the program's is more, the floor is measured once
-# more, there and then, beside the program (a machine may grow busier in the
-# seconds since the floor was measured: other work on it slows the program
-# unevenly), and the program fails only where its frames take more than
-# FLOOR_FACTOR times that floor's as well. The floor beside it shares the
-# processor with the program's own drawing, not with the sleep of a program
-# that idles in its frames: a frame loop that sleeps still fails.
+# EndFloor PID MESSAGE: the floor started as PID failed: ends it (as EndProgram
+# ends a program) and fails with MESSAGE.
+EndFloor()
+{
+    PROGRAM="$FLOOR_PROGRAM" PROGRAM_PID="$1" EndProgram
+    Fail "$2"
+}
+
+# CheckFrameTimeAgainstFloor [HELD_MS]: the program's median frame time over
+# Wine's spans so far (FLOOR_SPANS of them at the least, which it waits for) is
+# at most FLOOR_FACTOR times the floor's (MeasureFloor); and HELD_MS, the
+# slowest span across a hold, where given, at most FLOOR_ALLOWED_MS, which it
+# sets to as many times the floor's slowest span, in whole ms: the slowest
+# frames of a span that the floor allows the program (so a program slow only
+# while a key is down cannot widen the band of its count either). Called
+# before every hold and every verdict on a held key (HoldFor, HeldBounds), so
+# that the frame times that set them are ones that passed; judged again only
+# where Wine has measured more spans since. Where the program's are more, the
+# floor is measured once more, there and then, beside the program (a machine
+# may grow busier in the seconds since the floor was measured: other work on
+# it slows the program unevenly), and the program fails only where its frames
+# take more than FLOOR_FACTOR times that floor's as well. The floor beside it
+# shares the processor with the program's own drawing, not with the sleep of
+# a program that idles in its frames: a frame loop that sleeps still fails. (A
+# program that is slow by burning the processor would slow that floor too:
+# nothing here tells that from a busy machine.)
 CHECKED_SPANS=""
 FLOOR_MEASUREMENTS=1
 CheckFrameTimeAgainstFloor()
@@ -363,8 +392,9 @@ CheckFrameTimeAgainstFloor()
         sleep 0.2
         ReadFrameRates "$PROGRAM_LOG"
     done
-    [[ "$CHECKED_SPANS" != "$PROGRAM_LOG $FRAME_SPANS" ]] || return 0
-    CHECKED_SPANS="$PROGRAM_LOG $FRAME_SPANS"
+    local held="${1:-}"
+    [[ "$CHECKED_SPANS" != "$PROGRAM_LOG $FRAME_SPANS $held" ]] || return 0
+    CHECKED_SPANS="$PROGRAM_LOG $FRAME_SPANS $held"
     local programRates floorMedian status earlier=""
     programRates="$(paste -sd ' ' <<<"$FRAME_RATE_LIST")"
     FloorFactor "$D3D_IMPLEMENTATION" "${WINE_D3D_CONFIG:-}"
@@ -372,24 +402,31 @@ CheckFrameTimeAgainstFloor()
         status=0 floorMedian="$FLOOR_MEDIAN_MS"
         FrameTimeAgainstFloor "$programRates" "$FLOOR_RATES" "$FLOOR_FACTOR" || status=$?
         FLOOR_MEDIAN_MS="$floorMedian"
-        [[ $status -eq 1 && -z "$earlier" ]] || break
-        earlier="$FLOOR_MEDIAN_MS"
-        echo "note: a median frame of $PROGRAM_MEDIAN_MS ms, $FLOOR_RATIO times the floor's $FLOOR_MEDIAN_MS ms," \
-            "more than $FLOOR_FACTOR times: the floor is measured again, now"
+        FLOOR_ALLOWED_MS=$((FLOOR_FACTOR * FLOOR_SLOWEST_MS))
+        [[ $status -ne 0 || -z "$held" || $held -le $FLOOR_ALLOWED_MS ]] || status=3
+        [[ ($status -eq 1 || $status -eq 3) && -z "$earlier" ]] || break
+        earlier="$FLOOR_MEDIAN_MS ms, $FLOOR_SLOWEST_MS ms in its slowest span"
+        echo "note: the program's frames (a median of $PROGRAM_MEDIAN_MS ms${held:+, $held ms across the hold})" \
+            "came over $FLOOR_FACTOR times the floor's ($FLOOR_MEDIAN_MS ms, $FLOOR_SLOWEST_MS ms in its slowest" \
+            "span): the floor is measured again, now"
         FLOOR_MEASUREMENTS=$((FLOOR_MEASUREMENTS + 1))
         MeasureFloor "${PROGRAM_LOG%.log}-floor-$FLOOR_MEASUREMENTS.log"
     done
-    FLOOR_ALLOWED_MS=$((FLOOR_FACTOR * FLOOR_SLOWEST_MS))
+    local beside="on this machine, display and configuration${earlier:+, measured beside it (before it started: $earlier)}"
     case $status in
     0)
         echo "ok: a median frame of $PROGRAM_MEDIAN_MS ms, $FLOOR_RATIO times the floor's $FLOOR_MEDIAN_MS ms," \
-            "within $FLOOR_FACTOR times"
+            "within $FLOOR_FACTOR times${held:+; $held ms across the hold, within $FLOOR_ALLOWED_MS ms}"
         ;;
     1)
         Fail "the program's median frame took $PROGRAM_MEDIAN_MS ms (spans at $programRates frames a second)," \
-            "$FLOOR_RATIO times the $FLOOR_MEDIAN_MS ms of the floor that only clears and presents, measured" \
-            "beside it on this machine, display and configuration ($earlier ms before it started): more than" \
-            "$FLOOR_FACTOR times is the program's own slowness, not the machine's"
+            "$FLOOR_RATIO times the $FLOOR_MEDIAN_MS ms of the floor that only clears and presents, $beside:" \
+            "more than $FLOOR_FACTOR times is the program's own slowness, not the machine's"
+        ;;
+    3)
+        Fail "the program's frames took up to $held ms across the hold ($HELD_FRAME_RATES), more than" \
+            "$FLOOR_FACTOR times the $FLOOR_SLOWEST_MS ms of the slowest span of the floor that only clears and" \
+            "presents, $beside: the program's own slowness, not the machine's"
         ;;
     *)
         Fail "no frame times to hold against the floor: the program's spans '$programRates', the floor's" \
@@ -477,14 +514,33 @@ WaitForExit()
     ProgramGone "the program did not end within $seconds s"
 }
 
+# SwallowedBeforeAbort: SwallowedExceptions for PROGRAM_LOG up to Wine's abort
+# line, if any (what the abort itself sets off is not the program's).
+SwallowedBeforeAbort()
+{
+    local before
+    WineAbortLine "$PROGRAM_LOG"
+    before="$(mktemp)"
+    if [[ -n "$WINE_ABORT" ]]; then
+        # (The line through the environment: awk's -v would read its backslashes.)
+        ABORT_LINE="$WINE_ABORT" awk '{ sub(/\r$/, "") } $0 == ENVIRON["ABORT_LINE"] { exit } { print }' \
+            "$PROGRAM_LOG" >"$before"
+    else
+        cp "$PROGRAM_LOG" "$before"
+    fi
+    SwallowedExceptions "$before"
+    rm -f "$before"
+}
+
 # CheckNoneSwallowed: Wine swallowed no exception on the program's thread in
-# its whole run. Where the display reports a refresh rate (the prefixes' 60 Hz)
-# no configuration raises one, so one that did is the program's failure.
+# its run (up to Wine's abort, if any). Where the display reports a refresh
+# rate (the prefixes' 60 Hz) no configuration raises one, so one that did is
+# the program's failure, never excused by an abort that came after it.
 CheckNoneSwallowed()
 {
-    SwallowedExceptions "$PROGRAM_LOG"
+    SwallowedBeforeAbort
     [[ $SWALLOWED_COUNT -eq 0 ]] ||
-        FailOn exit "Wine swallowed $SWALLOWED_COUNT exceptions on the program's thread ($SWALLOWED_SAMPLE)"
+        Fail "Wine swallowed $SWALLOWED_COUNT exceptions on the program's thread ($SWALLOWED_SAMPLE)"
     echo "ok: Wine swallowed no exception on the program's thread"
 }
 
@@ -559,8 +615,19 @@ SendProgramKeys()
 HoldProgramKey()
 {
     [[ "$2" =~ ^[0-9]*\.?[0-9]+$ ]] || Fail "HoldProgramKey: '$2' is no number of seconds"
+    # The spans that MeasureHeldFrames reads begin with the next one Wine
+    # writes, so that none holds what came before this hold (FrameCheck's
+    # work on the last picture slows the program's frames).
+    local why spansBefore deadline=$((SECONDS + SETTLE_SECONDS))
+    ReadFrameRates "$PROGRAM_LOG"
+    spansBefore="$FRAME_SPANS"
+    while [[ $FRAME_SPANS -le $spansBefore ]]; do
+        ((SECONDS < deadline)) || ProgramGone "Wine measured no frames within $SETTLE_SECONDS s before holding $1"
+        ProgramRuns || ProgramGone "the program ended before $1 was held"
+        sleep 0.1
+        ReadFrameRates "$PROGRAM_LOG"
+    done
     FocusProgram
-    local why spansBefore
     why="$(mktemp)"
     ReadFrameRates "$PROGRAM_LOG"
     spansBefore="$FRAME_SPANS"
@@ -626,20 +693,21 @@ TakeScreenshot()
         Fail "import could not take a screenshot within $SCREENSHOT_SECONDS s"
 }
 
+UNSETTLED_LOOKS=10
 # SettledScreenshot FILE: a screenshot of a picture that has stopped changing:
 # taken again, two frame times and more apart, until two in a row are the same
 # pixel for pixel, so that no frame still to come after a key was let go (or
 # after the start) can change it; recorded as evidence named FILE. Fails when
 # the picture has not settled within SETTLE_SECONDS, or 40 of the longest
-# frame times if that is longer: a skip only where Wine's abort came within
-# the first half of that time.
+# frame times if that is longer, or has changed in UNSETTLED_LOOKS looks in a
+# row: a skip only where Wine's abort came before either.
 SettledScreenshot()
 {
     local file="$1" before="$1.before.ppm" after="$1.after.ppm" pause
     WaitForFrames
     SettleSeconds
     local allowed="$SETTLE_ALLOWED"
-    local start=$SECONDS deadline=$((SECONDS + allowed)) changing=0
+    local start=$SECONDS deadline=$((SECONDS + allowed)) changing=0 changes=0
     TakeScreenshot "$before"
     while :; do
         MeasureFrames
@@ -647,12 +715,18 @@ SettledScreenshot()
         sleep "$pause"
         TakeScreenshot "$after"
         cmp -s "$before" "$after" && break
-        # How long the picture went on changing before Wine's abort, if any.
+        # A picture that went on changing, with no abort of Wine's yet, over
+        # UNSETTLED_LOOKS looks in a row, or half the time allowed, is the
+        # program's failure, whatever came after: a right program's picture
+        # settles a frame or two after the last key.
         WineAbortLine "$PROGRAM_LOG"
-        [[ -n "$WINE_ABORT" ]] || changing=$((SECONDS - start))
+        if [[ -z "$WINE_ABORT" ]]; then
+            changing=$((SECONDS - start))
+            ((++changes < UNSETTLED_LOOKS)) ||
+                Fail "the picture did not settle: it changed in $changes looks in a row, each two frame times and" \
+                    "more apart (frames of up to $FRAME_MS ms), before any abort"
+        fi
         if ((SECONDS >= deadline)); then
-            # Still changing over half the time allowed, with no abort yet:
-            # the program's failure, whatever came after.
             ((2 * changing < allowed)) ||
                 Fail "the picture did not settle within $allowed s: it still changed $changing s on, before any abort"
             ProgramGone "the picture did not settle within $allowed s"
@@ -705,12 +779,12 @@ ExpectColour()
 
 # HeldBounds [HALF_TURN_MS]: HeldKeyBounds for the last hold (HoldProgramKey's
 # HELD_MIN_MS and HELD_MAX_MS) at the longest frame time across it
-# (MeasureHeldFrames), once the program's frame times have passed the floor's
-# check.
+# (MeasureHeldFrames), once the program's frame times, and that one, have
+# passed the floor's check.
 HeldBounds()
 {
     MeasureHeldFrames
-    CheckFrameTimeAgainstFloor
+    CheckFrameTimeAgainstFloor "$HELD_FRAME_MS"
     HeldKeyBounds "$HELD_MIN_MS" "$HELD_MAX_MS" "$HELD_FRAME_MS" "${1:-}"
 }
 
@@ -737,7 +811,7 @@ HALF_TURN_MS=2000
 # "factor", the verdict is also meant to fail a speed off by a factor of two.
 # Where frames were too slow for that, or for a turn's band to end short of
 # half a turn (then a count a full turn less, the same heading, passes too),
-# what could not be told is judged by Untold.
+# what could not be told is noted as the machine's (Untold).
 UNJUDGED=""
 ExpectHeldTime()
 {
@@ -758,35 +832,27 @@ ExpectHeldTime()
             "$HELD_MAX_MS ms, which allows $allowed ms at frames of up to $HELD_FRAME_MS ms ($HELD_FRAME_RATES)"
     fi
     if [[ $wayTold -eq 0 ]]; then
-        Untold "$description" way "its band, $allowed ms, reaches half a turn, $HALF_TURN_MS ms, so a turn the" \
+        Untold "$description" "its band, $allowed ms, reaches half a turn, $HALF_TURN_MS ms, so a turn the" \
             "wrong way would count as one the right way"
     fi
     if [[ "$factor" == factor && $factorTold -eq 0 ]]; then
-        Untold "$description" factor "half the speed would count up to $HELD_HALF_MOST ms and twice the speed" \
+        Untold "$description" "half the speed would count up to $HELD_HALF_MOST ms and twice the speed" \
             "from $HELD_TWICE_LEAST ms, not both outside $allowed ms, so a speed off by a factor of two cannot be told"
     fi
 }
 
-# Untold DESCRIPTION WHAT WHY...: a held key's count could not tell WHAT (way
-# or factor: HeldKeyBounds's HELD_WAY_TOLD and HELD_FACTOR_TOLD) at the frame
-# times of the last hold. That is the machine's, and noted in UNJUDGED for
-# EndJudged, only where it could not be told either at the slowest frames that
-# the floor allows the program (FLOOR_ALLOWED_MS); where it could, the
-# program's frames were slower than that across the hold, and it fails.
+# Untold DESCRIPTION WHY...: a held key's count could not tell something (a
+# speed off by a factor of two, a turn's way) at the frame times of the last
+# hold, noted in UNJUDGED for EndJudged's skip. Those frame times passed the
+# floor's check (HeldBounds), and what cannot be told at them cannot be told
+# at the slower frames that the floor allows either (FLOOR_ALLOWED_MS): so it
+# is the machine's, and the skip names the floor's frames.
 Untold()
 {
-    local description="$1" what="$2" frames="$HELD_FRAME_MS" rates="$HELD_FRAME_RATES" why="${*:3}" halfTurn=""
-    [[ "$what" != way ]] || halfTurn="$HALF_TURN_MS"
-    HeldKeyBounds "$HELD_MIN_MS" "$HELD_MAX_MS" "$FLOOR_ALLOWED_MS" "$halfTurn"
-    local toldThere="$HELD_FACTOR_TOLD"
-    [[ "$what" != way ]] || toldThere="$HELD_WAY_TOLD"
-    local held="held $HELD_MIN_MS to $HELD_MAX_MS ms against frames of up to $frames ms ($rates)"
-    local floor="$FLOOR_ALLOWED_MS ms, $FLOOR_FACTOR times the $FLOOR_SLOWEST_MS ms of the floor's slowest span"
-    if [[ $toldThere -eq 1 ]]; then
-        Fail "$description: $held: $why; at the frames of up to $floor, that the floor allows the program," \
-            "it would be told: the program's frames across the hold were its own slowness"
-    fi
-    UNJUDGED+="${UNJUDGED:+; }$description: $held: $why, nor at frames of $floor: the machine is too slow to tell"
+    UNJUDGED+="${UNJUDGED:+; }$1: held $HELD_MIN_MS to $HELD_MAX_MS ms against frames of up to $HELD_FRAME_MS ms"
+    UNJUDGED+=" ($HELD_FRAME_RATES): ${*:2}; the floor allows frames of up to $FLOOR_ALLOWED_MS ms, $FLOOR_FACTOR"
+    UNJUDGED+=" times its slowest span of $FLOOR_SLOWEST_MS ms (a median of $FLOOR_MEDIAN_MS ms): the machine is"
+    UNJUDGED+=" too slow to tell"
 }
 
 # EndJudged: a skip naming what was left unjudged (UNJUDGED) and the parts of
@@ -805,7 +871,8 @@ EndJudged()
 # program of its own, in a subshell that ends that program as it exits. A
 # part that ended as a skip (Wine's abort cut it short, or it left something
 # unjudged) is noted in SKIPPED_PARTS, and the test goes on to the next; one
-# that failed ends the test.
+# that failed ends the test. Call it as a command of its own, never in a
+# condition (if, ||, &&): there bash ignores set -e in the whole part.
 RunPart()
 {
     local description="$1" status=0

@@ -83,7 +83,7 @@ OtherShape()
     "$WINESERVER" -k </dev/null >/dev/null 2>&1 || true
     StartVirtualDisplay 1024x768
     OWN_DISPLAY_PID="$VIRTUAL_DISPLAY_PID"
-    OnExit Cleanup
+    OnExit StopVirtualDisplay
     StartProgram
     ProbeInto answer window "$START_MS" || ProgramGone "the window did not appear on the 1024x768 screen: $answer"
     Check "client size on the 1024x768 screen" "1024,768" "$(ProbeValue client "$answer")"
