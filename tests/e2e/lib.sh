@@ -617,11 +617,12 @@ HoldProgramKey()
     [[ "$2" =~ ^[0-9]*\.?[0-9]+$ ]] || Fail "HoldProgramKey: '$2' is no number of seconds"
     # The spans that MeasureHeldFrames reads begin with the next one Wine
     # writes, so that none holds what came before this hold (FrameCheck's
-    # work on the last picture slows the program's frames).
+    # work on the last picture slows the program's frames). A program that
+    # has presented no frame (its device refused) has no spans to wait for.
     local why spansBefore deadline=$((SECONDS + SETTLE_SECONDS))
     ReadFrameRates "$PROGRAM_LOG"
     spansBefore="$FRAME_SPANS"
-    while [[ $FRAME_SPANS -le $spansBefore ]]; do
+    while [[ $spansBefore -gt 0 && $FRAME_SPANS -le $spansBefore ]]; do
         ((SECONDS < deadline)) || ProgramGone "Wine measured no frames within $SETTLE_SECONDS s before holding $1"
         ProgramRuns || ProgramGone "the program ended before $1 was held"
         sleep 0.1
