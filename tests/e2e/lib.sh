@@ -697,8 +697,9 @@ TakeScreenshot()
 UNSETTLED_LOOKS=10
 # SettledScreenshot FILE: a screenshot of a picture that has stopped changing:
 # taken again, two frame times and more apart, until two in a row are the same
-# pixel for pixel, so that no frame still to come after a key was let go (or
-# after the start) can change it; recorded as evidence named FILE. Fails when
+# pixel for pixel, with frames presented between them, so that no frame still
+# to come after a key was let go (or after the start) can change it; recorded
+# as evidence named FILE. Fails when
 # the picture has not settled within SETTLE_SECONDS, or 40 of the longest
 # frame times if that is longer, or has changed in UNSETTLED_LOOKS looks in a
 # row: a skip only where Wine's abort came before either.
@@ -708,14 +709,27 @@ SettledScreenshot()
     WaitForFrames
     SettleSeconds
     local allowed="$SETTLE_ALLOWED"
-    local start=$SECONDS deadline=$((SECONDS + allowed)) changing=0 changes=0
+    local start=$SECONDS deadline=$((SECONDS + allowed)) changing=0 changes=0 spansAtBefore
     TakeScreenshot "$before"
+    ReadFrameRates "$PROGRAM_LOG"
+    spansAtBefore="$FRAME_SPANS"
     while :; do
         MeasureFrames
         pause="$(awk -v ms="$FRAME_MS" 'BEGIN { printf "%.3f\n", 2 * ms / 1000 + 0.05 }')"
         sleep "$pause"
         TakeScreenshot "$after"
-        cmp -s "$before" "$after" && break
+        if cmp -s "$before" "$after"; then
+            # The same picture counts as settled only across frames that the
+            # program presented between the two shots (Wine wrote a span):
+            # a program that stalls for longer than two mean frame times on a
+            # busy machine shows the same picture too, with a key's last
+            # frames still to come.
+            ReadFrameRates "$PROGRAM_LOG"
+            [[ $FRAME_SPANS -le $spansAtBefore ]] || break
+            ProgramRuns || ProgramGone "the program ended before its picture ${file##*/} settled"
+            ((SECONDS < deadline)) || ProgramGone "the program presented no frame within $allowed s"
+            continue
+        fi
         # A picture that went on changing, with no abort of Wine's yet, over
         # UNSETTLED_LOOKS looks in a row, or half the time allowed, is the
         # program's failure, whatever came after: a right program's picture
@@ -733,6 +747,8 @@ SettledScreenshot()
             ProgramGone "the picture did not settle within $allowed s"
         fi
         mv "$after" "$before"
+        ReadFrameRates "$PROGRAM_LOG"
+        spansAtBefore="$FRAME_SPANS"
     done
     RecordEvidence "$file"
     ProgramRuns || ProgramGone "the program ended before its picture ${file##*/} was taken"
