@@ -151,14 +151,15 @@ StopWineServices()
     "$WINESERVER" -k </dev/null >/dev/null 2>&1 || true
 }
 
-# RunSuite TREE: the whole suite of one build tree through ctest, under the
-# tree's own Wine.
+# RunSuite TREE [SECONDS]: the whole suite of one build tree through ctest,
+# under the tree's own Wine. SECONDS bounds each test (300 by default); the
+# tests' own waits bound a failure, so this limit only ends a test that hangs.
 RunSuite()
 {
     UseBuild "$1"
     StartWineServices
     local status=0
-    (cd "$BUILD" && ctest --output-on-failure --timeout 300) || status=$?
+    (cd "$BUILD" && ctest --output-on-failure --timeout "${2:-300}") || status=$?
     StopWineServices
     return $status
 }
