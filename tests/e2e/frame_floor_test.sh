@@ -3,8 +3,8 @@
 # answer is known: medians of odd and even counts, a slow span that does not
 # move a median, within the factor, at it and beyond it, a frame loop that
 # sleeps 300 ms against floors measured here, and lists that hold no rates or
-# something else, which give no verdict at all. Then the factor of each
-# Direct3D configuration.
+# something else, which give no verdict at all; the slowest span across a hold
+# against the floor's slowest. Then the factor of each Direct3D configuration.
 #   usage: frame_floor_test.sh
 set -euo pipefail
 source "$(dirname "$0")/verdicts.sh"
@@ -51,6 +51,37 @@ Case "20 -25 40"           "100 200 250"         15     2      "" "" ""
 Case "20 25fps 40"         "100 200 250"         15     2      "" "" ""
 Case "20 25 40"            "100 2,5 250"         15     2      "" "" ""
 Case "20 . 40"             "100 200 250"         15     2      "" "" ""
+
+# HeldCase PROGRAM_RATES FLOOR_RATES FACTOR HELD_MS FLOOR_SLOWEST_MS STATUS ALLOWED:
+# the slowest span across a hold against FACTOR times the floor's slowest span.
+HeldCase()
+{
+    local status=0
+    FrameTimeAgainstFloor "$1" "$2" "$3" "$4" "$5" || status=$?
+    local got="$status $FLOOR_ALLOWED_MS" expected="$6 $7"
+    if [[ "$got" == "$expected" ]]; then
+        echo "ok: '$1' against '$2', factor $3, held '$4' against a slowest span of '$5': $got"
+    else
+        echo "FAIL: '$1' against '$2', factor $3, held '$4' against '$5': expected '$expected', got '$got'" >&2
+        failures=$((failures + 1))
+    fi
+}
+
+#        program rates  floor rates    factor held floor's slowest status allowed
+HeldCase "20 25 40"     "100 200 250"  15     150  10              0      150
+HeldCase "20 25 40"     "100 200 250"  15     151  10              3      150
+HeldCase "20 25 40"     "100 200 250"  13     130  10              0      130
+HeldCase "20 25 40"     "100 200 250"  10.5   105  10              0      105
+HeldCase "20 25 40"     "100 200 250"  10.5   106  10              3      105
+# A median beyond the factor is that failure, whatever the hold.
+HeldCase "2.5 3 2.8"    "70 80 66"     7      20   16              1      112
+# The floor's slowest span alone: the allowance, for what a hold may not tell.
+HeldCase "20 25 40"     "100 200 250"  13     ""   8               0      104
+HeldCase "20 25 40"     "100 200 250"  13     ""   ""              0      ""
+# No verdict on a hold with no floor's span to hold it to, or one in no whole ms.
+HeldCase "20 25 40"     "100 200 250"  13     130  ""              2      ""
+HeldCase "20 25 40"     "100 200 250"  13     130.5 10             2      ""
+HeldCase "20 25 40"     "100 200 250"  13     130  ten             2      ""
 
 # FactorCase IMPLEMENTATION WINE_D3D_CONFIG FACTOR
 FactorCase()

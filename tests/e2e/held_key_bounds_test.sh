@@ -2,7 +2,8 @@
 # The arithmetic by which the end-to-end tests judge a held key's count
 # (HeldKeyBounds), on holds and frame times whose answer is worked out by hand:
 # the band, the range a fit searches, and whether a speed off by a factor of
-# two falls outside the band, frames counted whole at each end.
+# two falls outside the band, frames counted whole at each end; then whether a
+# count lies within its band (CountWithinBand), and how long a key is held.
 #   usage: held_key_bounds_test.sh
 set -euo pipefail
 source "$(dirname "$0")/verdicts.sh"
@@ -69,6 +70,36 @@ Case "A held as the whole-frame test does at frames of 215 ms: not told" 1040 10
 Case "A held so at frames of 119 ms: half the speed reaches the band" 1424 1454 119 2000 \
     "948 1930 474 3860 965.0 1896.0 0 1"
 Case "A held so at frames of 110 ms: told" 1460 1490 110 2000 "1020 1930 510 3860 965.0 2040.0 1 1"
+
+# CountCase DESCRIPTION COUNT SIGN LOW HIGH WAY_TOLD EXPECTED (pass or fail)
+CountCase()
+{
+    local got=fail
+    CountWithinBand "$2" "$3" "$4" "$5" "$6" && got=pass
+    if [[ "$got" == "$7" ]]; then
+        echo "ok: $1: $got"
+    else
+        echo "FAIL: $1 (CountWithinBand $2 $3 $4 $5 $6): expected $7, got $got" >&2
+        failures=$((failures + 1))
+    fi
+}
+
+#         description                                          count    sign low  high way expected
+CountCase "A: within the band"                                 712      1    632  768  1   pass
+CountCase "A: the band's ends count"                           632      1    632  768  1   pass
+CountCase "A: just below it"                                   631.9    1    632  768  1   fail
+CountCase "D counts backwards: turned back within it"          -693     -1   646  754  1   pass
+CountCase "D turned the wrong way"                             693      -1   646  754  1   fail
+CountCase "S: a walk backwards within its band"                -3341    -1   3200 3456 1   pass
+CountCase "A and D swapped"                                    -624     1    68   1378 1   fail
+# Where the band reaches half a turn, a right count past it is fitted as a
+# turn the other way, a full turn less: the same heading, and it passes; where
+# the band ends short of it, no full turn is added.
+CountCase "A past half a turn, fitted the other way"           -1900    1    1    2100 0   pass
+CountCase "the same fit where the band ends short of it"       -1900    1    1    1998 1   fail
+CountCase "D past half a turn, fitted the other way"           1950     -1   1    2100 0   pass
+CountCase "a short turn the other way: a full turn on, past the band" -500     1    1000 2100 0   fail
+CountCase "a walk's count is never taken a turn on"            -3000    1    900  1200 1   fail
 
 # HoldCase DESCRIPTION NOMINAL LONGEST FRAME_MS SPARED_FRAMES EXPECTED_SECONDS
 HoldCase()

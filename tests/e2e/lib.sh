@@ -400,10 +400,8 @@ CheckFrameTimeAgainstFloor()
     FloorFactor "$D3D_IMPLEMENTATION" "${WINE_D3D_CONFIG:-}"
     while :; do
         status=0 floorMedian="$FLOOR_MEDIAN_MS"
-        FrameTimeAgainstFloor "$programRates" "$FLOOR_RATES" "$FLOOR_FACTOR" || status=$?
+        FrameTimeAgainstFloor "$programRates" "$FLOOR_RATES" "$FLOOR_FACTOR" "$held" "$FLOOR_SLOWEST_MS" || status=$?
         FLOOR_MEDIAN_MS="$floorMedian"
-        FLOOR_ALLOWED_MS=$((FLOOR_FACTOR * FLOOR_SLOWEST_MS))
-        [[ $status -ne 0 || -z "$held" || $held -le $FLOOR_ALLOWED_MS ]] || status=3
         [[ ($status -eq 1 || $status -eq 3) && -z "$earlier" ]] || break
         earlier="$FLOOR_MEDIAN_MS ms, $FLOOR_SLOWEST_MS ms in its slowest span"
         echo "note: the program's frames (a median of $PROGRAM_MEDIAN_MS ms${held:+, $held ms across the hold})" \
@@ -694,15 +692,12 @@ TakeScreenshot()
         Fail "import could not take a screenshot within $SCREENSHOT_SECONDS s"
 }
 
-UNSETTLED_LOOKS=10
 # SettledScreenshot FILE: a screenshot of a picture that has stopped changing:
 # taken again, two frame times and more apart, until two in a row are the same
 # pixel for pixel, with frames presented between them, so that no frame still
 # to come after a key was let go (or after the start) can change it; recorded
-# as evidence named FILE. Fails when
-# the picture has not settled within SETTLE_SECONDS, or 40 of the longest
-# frame times if that is longer, or has changed in UNSETTLED_LOOKS looks in a
-# row: a skip only where Wine's abort came before either.
+# as evidence named FILE. Waits SETTLE_SECONDS, or 40 of the longest frame
+# times if that is longer; each look's decision is SettleStep's.
 SettledScreenshot()
 {
     local file="$1" before="$1.before.ppm" after="$1.after.ppm" pause
@@ -710,6 +705,7 @@ SettledScreenshot()
     SettleSeconds
     local allowed="$SETTLE_ALLOWED"
     local start=$SECONDS deadline=$((SECONDS + allowed)) changing=0 changes=0 spansAtBefore
+    local same newFrames aborted past
     TakeScreenshot "$before"
     ReadFrameRates "$PROGRAM_LOG"
     spansAtBefore="$FRAME_SPANS"
@@ -718,36 +714,29 @@ SettledScreenshot()
         pause="$(awk -v ms="$FRAME_MS" 'BEGIN { printf "%.3f\n", 2 * ms / 1000 + 0.05 }')"
         sleep "$pause"
         TakeScreenshot "$after"
-        if cmp -s "$before" "$after"; then
-            # The same picture counts as settled only across frames that the
-            # program presented between the two shots (Wine wrote a span):
-            # a program that stalls for longer than two mean frame times on a
-            # busy machine shows the same picture too, with a key's last
-            # frames still to come.
-            ReadFrameRates "$PROGRAM_LOG"
-            [[ $FRAME_SPANS -le $spansAtBefore ]] || break
-            ProgramRuns || ProgramGone "the program ended before its picture ${file##*/} settled"
-            ((SECONDS < deadline)) || ProgramGone "the program presented no frame within $allowed s"
-            continue
-        fi
-        # A picture that went on changing, with no abort of Wine's yet, over
-        # UNSETTLED_LOOKS looks in a row, or half the time allowed, is the
-        # program's failure, whatever came after: a right program's picture
-        # settles a frame or two after the last key.
-        WineAbortLine "$PROGRAM_LOG"
-        if [[ -z "$WINE_ABORT" ]]; then
-            changing=$((SECONDS - start))
-            ((++changes < UNSETTLED_LOOKS)) ||
-                Fail "the picture did not settle: it changed in $changes looks in a row, each two frame times and" \
-                    "more apart (frames of up to $FRAME_MS ms), before any abort"
-        fi
-        if ((SECONDS >= deadline)); then
-            ((2 * changing < allowed)) ||
-                Fail "the picture did not settle within $allowed s: it still changed $changing s on, before any abort"
-            ProgramGone "the picture did not settle within $allowed s"
-        fi
-        mv "$after" "$before"
+        same=0 newFrames=0 aborted=0 past=0
+        cmp -s "$before" "$after" && same=1
         ReadFrameRates "$PROGRAM_LOG"
+        [[ $FRAME_SPANS -le $spansAtBefore ]] || newFrames=1
+        WineAbortLine "$PROGRAM_LOG"
+        [[ -z "$WINE_ABORT" ]] || aborted=1
+        if [[ $same -eq 0 && $aborted -eq 0 ]]; then
+            changes=$((changes + 1)) changing=$((SECONDS - start))
+        fi
+        ((SECONDS < deadline)) || past=1
+        SettleStep "$same" "$newFrames" "$aborted" "$changes" "$changing" "$past" "$allowed"
+        case $SETTLE_STEP in
+        settled) break ;;
+        changing)
+            Fail "the picture did not settle: it changed in $changes looks in a row, each two frame times and" \
+                "more apart (frames of up to $FRAME_MS ms), before any abort"
+            ;;
+        late) Fail "the picture did not settle within $allowed s: it still changed $changing s on, before any abort" ;;
+        no-frames) ProgramGone "the program presented no frame within $allowed s" ;;
+        unsettled) ProgramGone "the picture did not settle within $allowed s" ;;
+        esac
+        ProgramRuns || ProgramGone "the program ended before its picture ${file##*/} settled"
+        [[ $same -eq 1 ]] || mv "$after" "$before"
         spansAtBefore="$FRAME_SPANS"
     done
     RecordEvidence "$file"
@@ -818,9 +807,6 @@ FitRange()
     fi
 }
 
-# A turn's picture repeats every full turn: twice this, in ms of a held key.
-HALF_TURN_MS=2000
-
 # ExpectHeldTime DESCRIPTION PICTURE FITTED_MS SIGN [factor]: the time that a
 # fit of PICTURE found the program to have counted a key (SIGN -1 for a key
 # that counts backwards: D against A, S against W; FITTED_KIND, turn or walk,
@@ -836,12 +822,9 @@ ExpectHeldTime()
     [[ "$fitted" =~ ^-?[0-9.]+$ ]] || Fail "$description: no fitted time: '$fitted'"
     [[ "$FITTED_KIND" != turn ]] || halfTurn="$HALF_TURN_MS"
     HeldBounds "$halfTurn"
-    local allowed="$HELD_LOW to $HELD_HIGH" period=0 factorTold="$HELD_FACTOR_TOLD" wayTold="$HELD_WAY_TOLD"
+    local allowed="$HELD_LOW to $HELD_HIGH" factorTold="$HELD_FACTOR_TOLD" wayTold="$HELD_WAY_TOLD"
     [[ $sign -gt 0 ]] || allowed="-$HELD_HIGH to $((-HELD_LOW))"
-    [[ $wayTold -eq 1 ]] || period=$((2 * HALF_TURN_MS))
-    if awk -v t="$fitted" -v s="$sign" -v low="$HELD_LOW" -v high="$HELD_HIGH" -v period="$period" \
-        'BEGIN { c = t * s; exit !((c >= low && c <= high) || (period && c + period >= low && c + period <= high)) }'
-    then
+    if CountWithinBand "$fitted" "$sign" "$HELD_LOW" "$HELD_HIGH" "$wayTold"; then
         echo "ok: $description: counted $fitted ms, held $HELD_MIN_MS to $HELD_MAX_MS ms, within $allowed ms" \
             "(frames of up to $HELD_FRAME_MS ms: $HELD_FRAME_RATES)"
     else

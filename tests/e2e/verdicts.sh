@@ -105,6 +105,65 @@ HeldKeyBounds()
         }')
 }
 
+# A turn's picture repeats every full turn: twice this, in ms of a held key.
+HALF_TURN_MS=2000
+
+# CountWithinBand COUNT SIGN LOW HIGH WAY_TOLD: succeeds where COUNT, the time
+# in ms that the program counted a key (fitted from a picture; SIGN -1 for a
+# key that counts backwards, D against A, S against W), lies within LOW to HIGH
+# once turned by SIGN; or, where WAY_TOLD is 0 (a turn whose band reaches half
+# a turn, HeldKeyBounds), a full turn more: a fit tells a heading only up to a
+# full turn, and a right count past half a turn is fitted as one the other way.
+CountWithinBand()
+{
+    awk -v t="$1" -v s="$2" -v low="$3" -v high="$4" -v way="$5" -v turn="$((2 * HALF_TURN_MS))" 'BEGIN {
+        c = t * s
+        exit !((c >= low && c <= high) || (way == 0 && c + turn >= low && c + turn <= high))
+    }'
+}
+
+# SettleStep SAME NEW_FRAMES ABORTED CHANGES CHANGING_S PAST_DEADLINE ALLOWED_S:
+# what one more look at a picture decides while SettledScreenshot waits for it
+# to settle. SAME is 1 where this screenshot matched the last pixel for pixel,
+# NEW_FRAMES 1 where the program presented frames between the two (Wine wrote
+# a span), ABORTED 1 where Wine's own abort has ended the program; CHANGES is
+# how many looks have found the picture changed before any abort, CHANGING_S
+# how long after the first look the last of them came, and PAST_DEADLINE 1 once
+# ALLOWED_S have passed. Sets SETTLE_STEP to
+#   settled     the same picture across frames presented between the shots;
+#   again       look once more;
+#   changing    the program's failure: changed in UNSETTLED_LOOKS looks before
+#               any abort (a right program's picture settles a frame or two
+#               after the last key);
+#   late        the program's failure: the time ran out with the picture still
+#               changing half of it or more on, before any abort;
+#   no-frames   the time ran out on the same picture with no frame presented;
+#   unsettled   the time ran out on a picture that changed otherwise (after
+#               the abort, or only early on).
+# The last two leave the verdict to what ended the program (ProgramGone).
+UNSETTLED_LOOKS=10
+SettleStep()
+{
+    local same="$1" newFrames="$2" aborted="$3" changes="$4" changing="$5" past="$6" allowed="$7"
+    if [[ $same -eq 1 ]]; then
+        if [[ $newFrames -eq 1 ]]; then
+            SETTLE_STEP=settled
+        elif [[ $past -eq 1 ]]; then
+            SETTLE_STEP=no-frames
+        else
+            SETTLE_STEP=again
+        fi
+    elif [[ $aborted -eq 0 && $changes -ge $UNSETTLED_LOOKS ]]; then
+        SETTLE_STEP=changing
+    elif [[ $past -eq 0 ]]; then
+        SETTLE_STEP=again
+    elif [[ $aborted -eq 0 && $((2 * changing)) -ge $allowed ]]; then
+        SETTLE_STEP=late
+    else
+        SETTLE_STEP=unsettled
+    fi
+}
+
 # HoldSeconds NOMINAL LONGEST FRAME_MS [SPARED_FRAMES]: sets HOLD_SECONDS to
 # how long to hold a key: NOMINAL, or sixteen frame times if that is longer,
 # so that a hold is long against the tolerance of its count (a speed off by a
@@ -140,14 +199,18 @@ SwallowedExceptions()
     SWALLOWED_SAMPLE="$(grep -a -m1 -E "$pattern" "$1" | tr -d '\r' || true)"
 }
 
-# FrameTimeAgainstFloor PROGRAM_RATES FLOOR_RATES FACTOR: the rates are those of
-# Wine's spans of frames (frames a second, each the mean of a span of about
-# 1.5 s), separated by blanks. Sets PROGRAM_MEDIAN_MS and FLOOR_MEDIAN_MS to the
-# median frame time of each, in ms, and FLOOR_RATIO to how many times the
-# floor's the program's is (two decimals each), and succeeds when the
-# program's is at most FACTOR times the floor's. Returns 1 where it is more,
-# and 2, with the three empty, where a list holds no rates or something that
-# is no positive number, or FACTOR is none.
+# FrameTimeAgainstFloor PROGRAM_RATES FLOOR_RATES FACTOR [HELD_MS FLOOR_SLOWEST_MS]:
+# the rates are those of Wine's spans of frames (frames a second, each the mean
+# of a span of about 1.5 s), separated by blanks. Sets PROGRAM_MEDIAN_MS and
+# FLOOR_MEDIAN_MS to the median frame time of each, in ms, and FLOOR_RATIO to
+# how many times the floor's the program's is (two decimals each), and
+# succeeds when the program's is at most FACTOR times the floor's. Returns 1
+# where it is more, and 2, with the three empty, where a list holds no rates or
+# something that is no positive number, or FACTOR is none. With HELD_MS, the
+# slowest span across a hold, and FLOOR_SLOWEST_MS, the floor's slowest span
+# (whole ms both), sets FLOOR_ALLOWED_MS to FACTOR times the latter, in whole
+# ms (with FLOOR_SLOWEST_MS alone too), and returns 3 where a median within
+# the factor came with a hold slower than that.
 # The medians, not the slowest spans: on a busy machine, and while the test's
 # own judge works beside the program, single spans of a right program came 10
 # to 40 times the floor's median, as slow as a frame loop that sleeps 300 ms;
@@ -157,8 +220,9 @@ FrameTimeAgainstFloor()
     PROGRAM_MEDIAN_MS=""
     FLOOR_MEDIAN_MS=""
     FLOOR_RATIO=""
+    FLOOR_ALLOWED_MS=""
     local figures
-    figures="$(awk -v program="$1" -v floor="$2" -v k="$3" '
+    figures="$(awk -v program="$1" -v floor="$2" -v k="$3" -v held="${4:-}" -v slowest="${5:-}" '
         function Median(list, values,   n, i, j, t) {
             n = split(list, values, /[ \t\n]+/)
             if (n > 0 && values[1] == "") { for (i = 1; i < n; i++) values[i] = values[i + 1]; n-- }
@@ -176,11 +240,16 @@ FrameTimeAgainstFloor()
         BEGIN {
             p = Median(program); f = Median(floor)
             if (p < 0 || f < 0 || k !~ /^([0-9]+[.]?[0-9]*|[.][0-9]+)$/ || k + 0 <= 0) exit 2
-            printf "%.2f %.2f %.2f %d\n", p, f, p / f, p <= k * f ? 0 : 1
+            if ((held != "" && held !~ /^[0-9]+$/) || (slowest != "" && slowest !~ /^[0-9]+$/)) exit 2
+            if (held != "" && slowest == "") exit 2
+            allowed = slowest == "" ? "" : int(k * slowest)
+            status = p > k * f ? 1 : held != "" && held + 0 > allowed ? 3 : 0
+            printf "%.2f %.2f %.2f %s %d\n", p, f, p / f, allowed == "" ? "-" : allowed, status
         }')" || return 2
-    local within
-    read -r PROGRAM_MEDIAN_MS FLOOR_MEDIAN_MS FLOOR_RATIO within <<<"$figures"
-    return "$within"
+    local status
+    read -r PROGRAM_MEDIAN_MS FLOOR_MEDIAN_MS FLOOR_RATIO FLOOR_ALLOWED_MS status <<<"$figures"
+    [[ "$FLOOR_ALLOWED_MS" != - ]] || FLOOR_ALLOWED_MS=""
+    return "$status"
 }
 
 # FloorFactor IMPLEMENTATION WINE_D3D_CONFIG: sets FLOOR_FACTOR, how many times

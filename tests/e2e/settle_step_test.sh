@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# What each look decides while a picture is awaited to settle (SettleStep):
+# settled only across frames presented between two same shots; a picture that
+# keeps changing before any abort is the program's failure, after ten looks or
+# half the time allowed; what the time runs out on otherwise is left to what
+# ended the program.
+#   usage: settle_step_test.sh
+set -euo pipefail
+source "$(dirname "$0")/verdicts.sh"
+failures=0
+
+# Case DESCRIPTION SAME NEW_FRAMES ABORTED CHANGES CHANGING_S PAST_DEADLINE ALLOWED_S EXPECTED
+Case()
+{
+    SettleStep "$2" "$3" "$4" "$5" "$6" "$7" "$8"
+    if [[ "$SETTLE_STEP" == "$9" ]]; then
+        echo "ok: $1: $SETTLE_STEP"
+    else
+        echo "FAIL: $1 (SettleStep ${*:2:7}): expected $9, got $SETTLE_STEP" >&2
+        failures=$((failures + 1))
+    fi
+}
+
+#    description                                              same new abort changes changing past allowed expected
+Case "the same picture across new frames"                     1    1   0     0       0        0    30      settled
+Case "the same across new frames, after changes and an abort" 1    1   1     9       20       1    30      settled
+Case "the same, no frame between: a stalled program"          1    0   0     0       0        0    30      again
+Case "the same, no frame, and the time is out"                1    0   0     3       4        1    30      no-frames
+Case "changed once after the last key"                        0    1   0     1       1        0    30      again
+Case "changed in nine looks"                                  0    1   0     9       14       0    30      again
+Case "changed in ten looks before any abort"                  0    1   0     10      15       0    30      changing
+Case "ten looks, but changing stopped counting at the abort"  0    0   1     4       6        0    30      again
+Case "the time out, changing half of it on"                   0    1   0     6       15       1    30      late
+Case "the time out, changing only early on"                   0    1   0     6       14       1    30      unsettled
+Case "the time out after the abort"                           0    0   1     2       3        1    30      unsettled
+Case "ten looks, the time out too: the looks decide"          0    1   0     10      29       1    30      changing
+
+[[ $failures -eq 0 ]] || { echo "FAIL: $failures cases" >&2; exit 1; }
