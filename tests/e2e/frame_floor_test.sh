@@ -73,8 +73,11 @@ HeldCase "20 25 40"     "100 200 250"  15     151  10              3      150
 HeldCase "20 25 40"     "100 200 250"  13     130  10              0      130
 HeldCase "20 25 40"     "100 200 250"  10.5   105  10              0      105
 HeldCase "20 25 40"     "100 200 250"  10.5   106  10              3      105
+# A factor that makes a fraction of a ms: the allowance is rounded down.
+HeldCase "20 25 40"     "100 200 250"  10.5   115  11              0      115
+HeldCase "20 25 40"     "100 200 250"  10.5   116  11              3      115
 # A median beyond the factor is that failure, whatever the hold.
-HeldCase "2.5 3 2.8"    "70 80 66"     7      20   16              1      112
+HeldCase "2.5 3 2.8"    "70 80 66"     7      200  16              1      112
 # The floor's slowest span alone: the allowance, for what a hold may not tell.
 HeldCase "20 25 40"     "100 200 250"  13     ""   8               0      104
 HeldCase "20 25 40"     "100 200 250"  13     ""   ""              0      ""

@@ -88,6 +88,8 @@ CountCase()
 CountCase "A: within the band"                                 712      1    632  768  1   pass
 CountCase "A: the band's ends count"                           632      1    632  768  1   pass
 CountCase "A: just below it"                                   631.9    1    632  768  1   fail
+CountCase "A: the band's top end"                              768      1    632  768  1   pass
+CountCase "A: just above it"                                   768.1    1    632  768  1   fail
 CountCase "D counts backwards: turned back within it"          -693     -1   646  754  1   pass
 CountCase "D turned the wrong way"                             693      -1   646  754  1   fail
 CountCase "S: a walk backwards within its band"                -3341    -1   3200 3456 1   pass
@@ -96,7 +98,9 @@ CountCase "A and D swapped"                                    -624     1    68 
 # turn the other way, a full turn less: the same heading, and it passes; where
 # the band ends short of it, no full turn is added.
 CountCase "A past half a turn, fitted the other way"           -1900    1    1    2100 0   pass
-CountCase "the same fit where the band ends short of it"       -1900    1    1    1998 1   fail
+CountCase "the same fit where its band ends short of half a turn" -1900 1    1    2100 1   fail
+CountCase "a band above half a turn: its low end, a turn on"   -1900    1    2100 2900 0   pass
+CountCase "a band above half a turn: just below it"            -1901    1    2100 2900 0   fail
 CountCase "D past half a turn, fitted the other way"           1950     -1   1    2100 0   pass
 CountCase "a short turn the other way: a full turn on, past the band" -500     1    1000 2100 0   fail
 CountCase "a walk's count is never taken a turn on"            -3000    1    900  1200 1   fail

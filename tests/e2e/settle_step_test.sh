@@ -29,10 +29,14 @@ Case "the same, no frame, and the time is out"                1    0   0     3  
 Case "changed once after the last key"                        0    1   0     1       1        0    30      again
 Case "changed in nine looks"                                  0    1   0     9       14       0    30      again
 Case "changed in ten looks before any abort"                  0    1   0     10      15       0    30      changing
-Case "ten looks, but changing stopped counting at the abort"  0    0   1     4       6        0    30      again
+Case "changed after the abort: its looks are not counted"    0    0   1     4       6        0    30      again
+Case "ten looks before the abort, a change after it"          0    0   1     10      15       0    30      again
 Case "the time out, changing half of it on"                   0    1   0     6       15       1    30      late
 Case "the time out, changing only early on"                   0    1   0     6       14       1    30      unsettled
-Case "the time out after the abort"                           0    0   1     2       3        1    30      unsettled
+Case "an odd allowance: just short of half"                   0    1   0     6       15       1    31      unsettled
+Case "an odd allowance: half and more"                        0    1   0     6       16       1    31      late
+Case "the time out after the abort, changing early on"        0    0   1     2       3        1    30      unsettled
+Case "the time out after the abort, changing half before it"  0    0   1     6       15       1    30      late
 Case "ten looks, the time out too: the looks decide"          0    1   0     10      29       1    30      changing
 
 [[ $failures -eq 0 ]] || { echo "FAIL: $failures cases" >&2; exit 1; }

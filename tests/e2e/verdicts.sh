@@ -135,8 +135,9 @@ CountWithinBand()
 #   changing    the program's failure: changed in UNSETTLED_LOOKS looks before
 #               any abort (a right program's picture settles a frame or two
 #               after the last key);
-#   late        the program's failure: the time ran out with the picture still
-#               changing half of it or more on, before any abort;
+#   late        the program's failure: the time ran out after the picture had
+#               changed half of it or more on, before any abort, whatever
+#               came after (CHANGING_S counts only looks before one);
 #   no-frames   the time ran out on the same picture with no frame presented;
 #   unsettled   the time ran out on a picture that changed otherwise (after
 #               the abort, or only early on).
@@ -157,7 +158,7 @@ SettleStep()
         SETTLE_STEP=changing
     elif [[ $past -eq 0 ]]; then
         SETTLE_STEP=again
-    elif [[ $aborted -eq 0 && $((2 * changing)) -ge $allowed ]]; then
+    elif [[ $((2 * changing)) -ge $allowed ]]; then
         SETTLE_STEP=late
     else
         SETTLE_STEP=unsettled
