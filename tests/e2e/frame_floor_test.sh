@@ -8,7 +8,7 @@
 #   usage: frame_floor_test.sh
 set -euo pipefail
 source "$(dirname "$0")/verdicts.sh"
-failures=0
+source "$(dirname "$0")/cases.sh"
 
 # Case PROGRAM_RATES FLOOR_RATES FACTOR STATUS PROGRAM_MS FLOOR_MS RATIO:
 # FrameTimeAgainstFloor returns STATUS (0 within, 1 beyond, 2 no verdict) and
@@ -17,13 +17,7 @@ Case()
 {
     local status=0
     FrameTimeAgainstFloor "$1" "$2" "$3" || status=$?
-    local got="$status $PROGRAM_MEDIAN_MS $FLOOR_MEDIAN_MS $FLOOR_RATIO" expected="$4 $5 $6 $7"
-    if [[ "$got" == "$expected" ]]; then
-        echo "ok: '$1' against '$2', factor $3: $got"
-    else
-        echo "FAIL: '$1' against '$2', factor $3: expected '$expected', got '$got'" >&2
-        failures=$((failures + 1))
-    fi
+    Expect "'$1' against '$2', factor $3" "$4 $5 $6 $7" "$status $PROGRAM_MEDIAN_MS $FLOOR_MEDIAN_MS $FLOOR_RATIO"
 }
 
 #    program rates         floor rates           factor status program floor  ratio
@@ -58,13 +52,8 @@ HeldCase()
 {
     local status=0
     FrameTimeAgainstFloor "$1" "$2" "$3" "$4" "$5" || status=$?
-    local got="$status $FLOOR_ALLOWED_MS" expected="$6 $7"
-    if [[ "$got" == "$expected" ]]; then
-        echo "ok: '$1' against '$2', factor $3, held '$4' against a slowest span of '$5': $got"
-    else
-        echo "FAIL: '$1' against '$2', factor $3, held '$4' against '$5': expected '$expected', got '$got'" >&2
-        failures=$((failures + 1))
-    fi
+    Expect "'$1' against '$2', factor $3, held '$4' against a slowest span of '$5'" "$6 $7" \
+        "$status $FLOOR_ALLOWED_MS"
 }
 
 #        program rates  floor rates    factor held floor's slowest status allowed
@@ -90,12 +79,7 @@ HeldCase "20 25 40"     "100 200 250"  13     130  ten             2      ""
 FactorCase()
 {
     FloorFactor "$1" "$2"
-    if [[ "$FLOOR_FACTOR" == "$3" ]]; then
-        echo "ok: factor $FLOOR_FACTOR for $1 '$2'"
-    else
-        echo "FAIL: factor for $1 '$2': expected $3, got $FLOOR_FACTOR" >&2
-        failures=$((failures + 1))
-    fi
+    Expect "the factor for $1 '$2'" "$3" "$FLOOR_FACTOR"
 }
 
 FactorCase dxvk    ""                        7
@@ -106,4 +90,4 @@ FactorCase wined3d "renderer=gl,csmt=0x0"    16
 FactorCase wined3d "renderer=gl"             13
 FactorCase wined3d ""                        13
 
-[[ $failures -eq 0 ]] || { echo "FAIL: $failures cases" >&2; exit 1; }
+EndCases

@@ -7,7 +7,7 @@
 #   usage: held_key_bounds_test.sh
 set -euo pipefail
 source "$(dirname "$0")/verdicts.sh"
-failures=0
+source "$(dirname "$0")/cases.sh"
 
 # Case DESCRIPTION SHORTEST_MS LONGEST_MS FRAME_MS HALF_TURN_MS EXPECTED, where
 # HALF_TURN_MS is 2000 for a turn and empty for a walk, and EXPECTED is
@@ -16,13 +16,7 @@ Case()
 {
     HeldKeyBounds "$2" "$3" "$4" "$5"
     local got="$HELD_LOW $HELD_HIGH $HELD_FROM $HELD_TO $HELD_HALF_MOST $HELD_TWICE_LEAST $HELD_FACTOR_TOLD"
-    got+=" $HELD_WAY_TOLD"
-    if [[ "$got" == "$6" ]]; then
-        echo "ok: $1: $got"
-    else
-        echo "FAIL: $1 (held $2 to $3 ms, frames of $4 ms, half a turn '$5'): expected '$6', got '$got'" >&2
-        failures=$((failures + 1))
-    fi
+    Expect "$1 (held $2 to $3 ms, frames of $4 ms, half a turn '$5')" "$6" "$got $HELD_WAY_TOLD"
 }
 
 Case "W at 60 frames a second" 600 620 17 "" "532 688 266 1376 344.0 1064.0 1 1"
@@ -76,12 +70,7 @@ CountCase()
 {
     local got=fail
     CountWithinBand "$2" "$3" "$4" "$5" "$6" && got=pass
-    if [[ "$got" == "$7" ]]; then
-        echo "ok: $1: $got"
-    else
-        echo "FAIL: $1 (CountWithinBand $2 $3 $4 $5 $6): expected $7, got $got" >&2
-        failures=$((failures + 1))
-    fi
+    Expect "$1 (CountWithinBand $2 $3 $4 $5 $6)" "$7" "$got"
 }
 
 #         description                                          count    sign low  high way expected
@@ -109,12 +98,7 @@ CountCase "a walk's count is never taken a turn on"            -3000    1    900
 HoldCase()
 {
     HoldSeconds "$2" "$3" "$4" "$5"
-    if [[ "$HOLD_SECONDS" == "$6" ]]; then
-        echo "ok: $1: hold $HOLD_SECONDS s"
-    else
-        echo "FAIL: $1 (HoldSeconds $2 $3 '$4' '$5'): expected $6 s, got '$HOLD_SECONDS'" >&2
-        failures=$((failures + 1))
-    fi
+    Expect "$1 (HoldSeconds $2 $3 '$4' '$5', in s)" "$6" "$HOLD_SECONDS"
 }
 
 HoldCase "fast frames: the nominal hold" 0.45 1.9 17 2 0.450
@@ -126,4 +110,4 @@ HoldCase "A at frames of 215 ms: 1.9 s less two frame times" 0.45 1.9 215 2 1.47
 HoldCase "four frame times spared, as the whole-frame turn spares them" 0.45 1.9 215 4 1.040
 HoldCase "frames slower than the longest hold: never shorter than the nominal one" 0.45 1.9 1700 2 0.450
 
-[[ $failures -eq 0 ]] || { echo "FAIL: $failures cases" >&2; exit 1; }
+EndCases

@@ -7,18 +7,13 @@
 #   usage: settle_step_test.sh
 set -euo pipefail
 source "$(dirname "$0")/verdicts.sh"
-failures=0
+source "$(dirname "$0")/cases.sh"
 
 # Case DESCRIPTION SAME NEW_FRAMES ABORTED CHANGES CHANGING_S PAST_DEADLINE ALLOWED_S EXPECTED
 Case()
 {
     SettleStep "$2" "$3" "$4" "$5" "$6" "$7" "$8"
-    if [[ "$SETTLE_STEP" == "$9" ]]; then
-        echo "ok: $1: $SETTLE_STEP"
-    else
-        echo "FAIL: $1 (SettleStep ${*:2:7}): expected $9, got $SETTLE_STEP" >&2
-        failures=$((failures + 1))
-    fi
+    Expect "$1 (SettleStep ${*:2:7})" "$9" "$SETTLE_STEP"
 }
 
 #    description                                              same new abort changes changing past allowed expected
@@ -39,4 +34,4 @@ Case "the time out after the abort, changing early on"        0    0   1     2  
 Case "the time out after the abort, changing half before it"  0    0   1     6       15       1    30      late
 Case "ten looks, the time out too: the looks decide"          0    1   0     10      29       1    30      changing
 
-[[ $failures -eq 0 ]] || { echo "FAIL: $failures cases" >&2; exit 1; }
+EndCases

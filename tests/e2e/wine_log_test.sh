@@ -8,18 +8,7 @@ set -euo pipefail
 source "$(dirname "$0")/verdicts.sh"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-failures=0
-
-# Expect DESCRIPTION EXPECTED ACTUAL: one case's verdict; a failure is counted.
-Expect()
-{
-    if [[ "$3" == "$2" ]]; then
-        echo "ok: $1: '$3'"
-    else
-        echo "FAIL: $1: expected '$2', got '$3'" >&2
-        failures=$((failures + 1))
-    fi
-}
+source "$(dirname "$0")/cases.sh"
 
 # Lines of a run that presented frames, as WINEDEBUG=fps writes them under
 # wined3d: the X11 driver's and wined3d's for the same frames.
@@ -116,4 +105,4 @@ SwallowedCase "none in a clean run" 0 "" "$FRAMES"
 SwallowedCase "an exception that ended the program is not one swallowed" 0 "" "$FRAMES
 wine: Unhandled exception 0xc0000094 in thread 24 at address 000000014000159A (thread 0024), starting debugger..."
 
-[[ $failures -eq 0 ]] || { echo "FAIL: $failures cases" >&2; exit 1; }
+EndCases
