@@ -3,13 +3,15 @@
 PROGRAM_TITLE_PATTERN="^Zadanie 13 - Brovanta"
 
 # Starts Xvfb on a free display of the given size (default 1280x720) and
-# exports DISPLAY. Stop it with StopVirtualDisplay.
+# exports DISPLAY. Stop it with StopVirtualDisplay. The server never resets:
+# by default it resets when its last client leaves, and a client that connects
+# meanwhile (the next test's first xdotool, as one test's Wine ends) is refused.
 StartVirtualDisplay()
 {
     local size="${1:-1280x720}"
     local numberFile
     numberFile="$(mktemp)"
-    Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$numberFile" >/dev/null 2>&1 &
+    Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset 3>"$numberFile" >/dev/null 2>&1 &
     VIRTUAL_DISPLAY_PID=$!
     for _ in $(seq 100); do
         [[ -s "$numberFile" ]] && break
