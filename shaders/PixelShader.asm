@@ -1,14 +1,11 @@
-// PixelShader.hlsl (ps_4_0), compiled by Wine 8.0 d3dcompiler_47: 6 instructions
+// PixelShader.hlsl (ps_4_0), compiled by vkd3d-shader 2.1 (Debian 2.1+ds-1): 3 instructions, 1 temporary
 ps_4_0
+dcl_temps 1
 dcl_sampler s0
-dcl_resource_texture2d(float,float,float,float) t0
+dcl_resource_texture2d (float,float,float,float) t0
+dcl_output o0.xyzw
 dcl_input_ps linear v1.xy
 dcl_input_ps linear v2.xyzw
-dcl_output o0.xyzw
-dcl_temps 2
-mov r0.xyzw, v2.xyzw
-mov r1.xy, v1.xyxx
-sample r1.xyzw, r1.xyxx, t0.xyzw, s0
-mul r0.xyzw, r1.xyzw, r0.xyzw
-mov o0.xyzw, r0.xyzw
+sample r0.xyzw, v1.xyxx, t0.xyzw, s0
+mul o0.xyzw, r0.xyzw, v2.xyzw
 ret

@@ -95,7 +95,17 @@ DebianArchiveUri()
 # gone, when it cannot.
 UnpackDebianPackage()
 {
-    local release="$1" package="$2" architecture="$3" unpacked="$4"
+    UnpackDebianPackages "$1" "$3" "$4" "$2" || return 1
+    mv "$4/packages" "$4/package"
+}
+
+# UnpackDebianPackages RELEASE ARCHITECTURE DIR PACKAGE...: the same for
+# several packages of one release, unpacked over one another into DIR, in
+# the order given; DIR/packages names their package files, one a line.
+UnpackDebianPackages()
+{
+    local release="$1" architecture="$2" unpacked="$3" package
+    shift 3
     local apt="$unpacked-apt" archive
     rm -rf "$apt" "$unpacked"
     archive="$(DebianArchiveUri)" || return 1
@@ -105,11 +115,15 @@ UnpackDebianPackage()
     local options=(-qq -o Dir::Etc::sourcelist="$apt/sources.list" -o Dir::Etc::sourceparts="$apt/sources.list.d"
         -o Dir::State::Lists="$apt/lists" -o Dir::Cache="$apt/cache" -o Dir::State::status=/dev/null
         -o APT::Architecture="$architecture" -o APT::Architectures::="$architecture" -o APT::Sandbox::User="$(id -un)")
-    if (cd "$apt" && apt-get "${options[@]}" update </dev/null && apt-get "${options[@]}" download "$package" </dev/null) &&
-        dpkg -x "$apt/$package"_*.deb "$unpacked"; then
-        basename "$apt/$package"_*.deb .deb | sed 's/%3a/:/g' >"$unpacked/package"
-        rm -rf "$apt"
-        return 0
+    if (cd "$apt" && apt-get "${options[@]}" update </dev/null && apt-get "${options[@]}" download "$@" </dev/null); then
+        for package in "$@"; do
+            dpkg -x "$apt/$package"_*.deb "$unpacked" || break
+            basename "$apt/$package"_*.deb .deb | sed 's/%3a/:/g' >>"$unpacked/packages"
+        done
+        if [[ $(wc -l <"$unpacked/packages") -eq $# ]]; then
+            rm -rf "$apt"
+            return 0
+        fi
     fi
     rm -rf "$apt" "$unpacked"
     return 1
