@@ -72,13 +72,30 @@ InstallAndBuildTargets()
     ChooseRuns
     Configure64
     if Runs32BitProgram; then
-        # Emulated, the 32-bit tree builds with the 64-bit tree's tools.
-        [[ $RUNS_32BIT -eq 1 ]] || cmake --build "$BUILD64" --target ShaderCompiler
         Configure32
-        cmake --build "$BUILD32" --target "$@"
+        BuildWhileBooting "$BUILD32" "$@"
     else
-        cmake --build "$BUILD64" --target "$@"
+        BuildWhileBooting "$BUILD64" "$@"
     fi
+}
+
+# BuildWhileBooting TREE TARGET...: builds TARGETs in TREE while the tree's
+# Wine prefix, where the program will run, is made beside the build: a new
+# prefix takes about as long as the build. Not where the program runs through
+# qemu-user, whose prefix is made in its own namespace.
+BuildWhileBooting()
+{
+    local tree="$1" boot="" status=0
+    shift
+    if [[ $RUNS_32BIT -eq 1 || "$tree" == "$BUILD64" ]]; then
+        (UseBuild "$tree" && PrepareWinePrefix) &
+        boot=$!
+    fi
+    cmake --build "$tree" --target "$@" || status=$?
+    # A prefix that failed to boot is made again, and said why, as the
+    # program starts.
+    [[ -z "$boot" ]] || wait "$boot" || true
+    return $status
 }
 
 # Selects a build tree: BUILD, PROGRAM and Wine's environment for it.
