@@ -24,20 +24,18 @@ ChooseRuns()
 }
 
 # Configures one tree; the 32-bit one knows the 64-bit one as its peer, and
-# where the host runs no 32-bit code natively it runs the 64-bit tree's
-# build-time tools, and its programs in a 64-bit prefix (WoW64) where they are
-# emulated.
+# runs its programs in a 64-bit prefix (WoW64) where they are emulated.
 Configure64()
 {
     cmake --preset mingw-x86_64 -S "$ROOT" >/dev/null
 }
 Configure32()
 {
-    local peerTools=ON wow64=OFF staticOnly=ON
-    [[ $RUNS_32BIT -eq 1 ]] && peerTools=OFF staticOnly=OFF
+    local wow64=OFF staticOnly=ON
+    [[ $RUNS_32BIT -eq 1 ]] && staticOnly=OFF
     [[ ${EMULATES_32BIT:-0} -eq 1 ]] && wow64=ON staticOnly=OFF
-    cmake --preset mingw-i686 -S "$ROOT" -DPEER_BUILD_DIR="$BUILD64" -DRUN_TOOLS_FROM_PEER=$peerTools \
-        -DWINE_WOW64=$wow64 -DSTATIC_CHECKS_ONLY=$staticOnly >/dev/null
+    cmake --preset mingw-i686 -S "$ROOT" -DPEER_BUILD_DIR="$BUILD64" -DWINE_WOW64=$wow64 \
+        -DSTATIC_CHECKS_ONLY=$staticOnly >/dev/null
 }
 
 # Configures and builds both trees, everything in them: the 64-bit one first,

@@ -3,11 +3,9 @@
 # time, gives the same program and the same release zip, byte for byte. The
 # source is copied as the working tree holds it; it carries no git history
 # there, so the copy takes the source's time from SOURCE_DATE_EPOCH.
-#   usage: release_same_bytes_test.sh SOURCE_DIR BUILD_DIR TOOLCHAIN_FILE TOOLS_BUILD_DIR SOURCE_DATE_EPOCH ZIP_NAME
-# where TOOLS_BUILD_DIR is the tree whose build-time tools compile the copy's
-# shaders (the first tree's own, or its peer's).
+#   usage: release_same_bytes_test.sh SOURCE_DIR BUILD_DIR TOOLCHAIN_FILE SOURCE_DATE_EPOCH ZIP_NAME
 set -euo pipefail
-source="$1" build="$2" toolchain="$3" tools="$4" epoch="$5" zipName="$6"
+source="$1" build="$2" toolchain="$3" epoch="$4" zipName="$5"
 
 if [[ -z "$epoch" ]]; then
     echo "not compared: the tree knows no source time (neither git nor SOURCE_DATE_EPOCH)"
@@ -27,7 +25,7 @@ mkdir -p "$copy"
 toolchain="$copy/${toolchain#"$source"/}"
 
 SOURCE_DATE_EPOCH="$epoch" cmake -S "$copy" -B "$copy/out" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-    -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DPEER_BUILD_DIR="$tools" -DRUN_TOOLS_FROM_PEER=ON >"$work/configure.log" ||
+    -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >"$work/configure.log" ||
     { cat "$work/configure.log" >&2; echo "FAIL: the copy does not configure" >&2; exit 1; }
 cmake --build "$copy/out" --target package >"$work/build.log" ||
     { tail -n 30 "$work/build.log" >&2; echo "FAIL: the copy does not build" >&2; exit 1; }
