@@ -39,8 +39,8 @@ Configure32()
 }
 
 # Configures and builds both trees, everything in them: the 64-bit one first,
-# whose tools the 32-bit one may need. Once install-deps and ChooseRuns have
-# run.
+# whose program the 32-bit one's tests compare with their own. Once
+# install-deps and ChooseRuns have run.
 BuildBoth()
 {
     Configure64
@@ -68,32 +68,54 @@ InstallAndBuildTargets()
 {
     "$ROOT/scripts/install-deps"
     ChooseRuns
-    Configure64
     if Runs32BitProgram; then
         Configure32
         BuildWhileBooting "$BUILD32" "$@"
     else
+        Configure64
         BuildWhileBooting "$BUILD64" "$@"
     fi
 }
 
 # BuildWhileBooting TREE TARGET...: builds TARGETs in TREE while the tree's
 # Wine prefix, where the program will run, is made beside the build: a new
-# prefix takes about as long as the build. Not where the program runs through
-# qemu-user, whose prefix is made in its own namespace.
+# prefix takes about as long as the build. The prefix boots through the tree's
+# wine-run, on a virtual display of its own where there is none. A build that
+# fails or is interrupted stops the boot, and every Wine process of the prefix
+# with it. Not where the program runs through qemu-user, whose prefix is made
+# in its own namespace.
 BuildWhileBooting()
 {
-    local tree="$1" boot="" status=0
+    local tree="$1" status=0
     shift
+    BOOT_PID=""
     if [[ $RUNS_32BIT -eq 1 || "$tree" == "$BUILD64" ]]; then
-        (UseBuild "$tree" && PrepareWinePrefix) &
-        boot=$!
+        "$tree/wine-run" cmd /c exit </dev/null >/dev/null 2>&1 &
+        BOOT_PID=$!
+        trap 'StopBoot "$tree"; exit 130' INT TERM
     fi
     cmake --build "$tree" --target "$@" || status=$?
-    # A prefix that failed to boot is made again, and said why, as the
-    # program starts.
-    [[ -z "$boot" ]] || wait "$boot" || true
+    if [[ -n "$BOOT_PID" ]]; then
+        trap - INT TERM
+        if [[ $status -ne 0 ]]; then
+            StopBoot "$tree"
+        else
+            # A prefix that failed to boot is made again, and said why, as the
+            # program starts.
+            wait "$BOOT_PID" || true
+        fi
+    fi
     return $status
+}
+
+# StopBoot TREE: ends the boot of BuildWhileBooting: its shell's children (its
+# virtual display, the boot under way), the shell, then the prefix's Wine.
+StopBoot()
+{
+    pkill -P "$BOOT_PID" 2>/dev/null || true
+    kill "$BOOT_PID" 2>/dev/null || true
+    (source "$1/wine-env" && "$WINESERVER" -k) </dev/null >/dev/null 2>&1 || true
+    wait "$BOOT_PID" 2>/dev/null || true
 }
 
 # Selects a build tree: BUILD, PROGRAM and Wine's environment for it.
