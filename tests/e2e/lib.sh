@@ -212,6 +212,9 @@ if [[ -z "${DISPLAY:-}" ]]; then
     StartVirtualDisplay 1280x720
     OWN_DISPLAY_PID="$VIRTUAL_DISPLAY_PID"
 fi
+# The display may have served tests before this one, and it keeps its keys'
+# state: a key that a test cut short left held is released first.
+xdotool keyup w a s d Alt_L Alt_R 2>/dev/null || true
 
 # The longest waits, in seconds, at the least: for Wine to count the first
 # frames and for a picture to settle (each also at least 40 of the frame times
