@@ -69,10 +69,10 @@ void WriteWord(unsigned char* bytes, uint32_t value)
     }
 }
 
-// The checksum's own field and the reserved word after it are left out.
+// The tag "DXBC" and the checksum's own field are left out.
 constexpr size_t CHECKSUM_SKIP = 20;
 
-// Instruction opcodes of shader model 4, by number; 0x58 and above declare.
+// Instruction opcodes of shader model 4.0, by number; 0x58 to 0x6a declare.
 const char* const OPCODE_NAMES[] = {"add", "and", "break", "breakc", "call", "callc", "case", "continue",
     "continuec", "cut", "default", "deriv_rtx", "deriv_rty", "discard", "div", "dp2", "dp3", "dp4", "else", "emit",
     "emit_then_cut", "endif", "endloop", "endswitch", "eq", "exp", "frc", "ftoi", "ftou", "ge", "iadd", "if", "ieq",
@@ -82,8 +82,44 @@ const char* const OPCODE_NAMES[] = {"add", "and", "break", "breakc", "call", "ca
     "sample_c_lz", "sample_l", "sample_d", "sample_b", "sqrt", "switch", "sincos", "udiv", "ult", "uge", "umul",
     "umad", "umax", "umin", "ushr", "utof", "xor"};
 constexpr uint32_t FIRST_DECLARATION = 0x58;
+constexpr uint32_t LAST_DECLARATION = 0x6a;
 constexpr uint32_t CUSTOM_DATA = 0x35;
 constexpr uint32_t DCL_TEMPS = 0x68;
+
+// The bits of an instruction's token that its listed name spells out: the
+// result saturated (mul_sat), and for the conditional instructions whether
+// they test for zero or non-zero (if_z, if_nz).
+constexpr uint32_t SATURATE = 1u << 13;
+constexpr uint32_t TEST_NON_ZERO = 1u << 18;
+constexpr uint32_t EXTENDED = 1u << 31;
+
+bool TestsACondition(uint32_t opcode)
+{
+    switch (opcode) {
+    case 0x03: // breakc
+    case 0x05: // callc
+    case 0x08: // continuec
+    case 0x0d: // discard
+    case 0x1f: // if
+    case 0x3f: // retc
+        return true;
+    default:
+        return false;
+    }
+}
+
+std::string InstructionName(uint32_t token)
+{
+    const uint32_t opcode = token & 0x7ff;
+    std::string name = OPCODE_NAMES[opcode];
+    if (token & SATURATE) {
+        name += "_sat";
+    }
+    if (TestsACondition(opcode)) {
+        name += token & TEST_NON_ZERO ? "_nz" : "_z";
+    }
+    return name;
+}
 
 } // namespace
 
@@ -155,6 +191,11 @@ bool ReadShaderProgram(const unsigned char* container, size_t size, ShaderProgra
         program.isPixelShader = (version >> 16) == 0;
         program.majorVersion = version >> 4 & 0xf;
         program.minorVersion = version & 0xf;
+        if (program.majorVersion != 4 || program.minorVersion != 0) {
+            error = "shader model " + std::to_string(program.majorVersion) + "." +
+                std::to_string(program.minorVersion) + ": only 4.0's instructions are read here";
+            return false;
+        }
         for (uint32_t word = 2; word < words;) {
             const uint32_t token = ReadWord(tokens + 4 * word);
             const uint32_t opcode = token & 0x7ff;
@@ -165,10 +206,21 @@ bool ReadShaderProgram(const unsigned char* container, size_t size, ShaderProgra
                 error = "an instruction at word " + std::to_string(word) + " runs past the program";
                 return false;
             }
+            if (opcode > LAST_DECLARATION) {
+                error = "an unknown opcode " + std::to_string(opcode) + " at word " + std::to_string(word);
+                return false;
+            }
             if (opcode == DCL_TEMPS && length == 2) {
                 program.temporaries = ReadWord(tokens + 4 * (word + 1));
             } else if (opcode < FIRST_DECLARATION && opcode != CUSTOM_DATA) {
-                program.instructions.push_back(OPCODE_NAMES[opcode]);
+                // Extended tokens (offsets, return types) would add to the
+                // listed name in ways not read here.
+                if (token & EXTENDED) {
+                    error = "an instruction with extended tokens at word " + std::to_string(word) +
+                        ", which is not read here";
+                    return false;
+                }
+                program.instructions.push_back(InstructionName(token));
             }
             word += length;
         }

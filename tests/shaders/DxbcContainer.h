@@ -13,14 +13,15 @@ struct ShaderProgram {
     unsigned majorVersion = 0;
     unsigned minorVersion = 0;
     unsigned temporaries = 0;
-    std::vector<std::string> instructions; // mnemonics, declarations left out
+    std::vector<std::string> instructions; // names as listed (mul_sat, if_nz), declarations left out
 };
 
 std::array<uint32_t, 4> StoredChecksum(const unsigned char* container, size_t size);
 
-// The container's checksum: MD5 over everything after the checksum's own
-// field and the reserved word, finished in the container's own way.
+// The container's checksum: MD5 over everything after the tag "DXBC" and the
+// checksum's own field, finished in the container's own way.
 std::array<uint32_t, 4> ContainerChecksum(const unsigned char* container, size_t size);
 
-// Reads the SHDR chunk; false where the container holds none or is malformed.
+// Reads the SHDR chunk of shader model 4.0; false, with the reason, where the
+// container holds none, is malformed, or holds what is not read here.
 bool ReadShaderProgram(const unsigned char* container, size_t size, ShaderProgram& program, std::string& error);

@@ -34,7 +34,7 @@ std::vector<Embedded> EmbeddedShaders()
 }
 
 // What a listing says: its header's counts, its profile line, its temporaries
-// and the mnemonic of each instruction (modifiers such as _sat left off).
+// and the name of each instruction (with its modifiers, such as mul_sat).
 struct Listing {
     unsigned headerInstructions = 0;
     unsigned headerTemporaries = 0;
@@ -61,11 +61,15 @@ Listing ReadListing(const std::string& path)
         if (line.empty()) {
             continue;
         }
-        const std::string word = line.substr(0, line.find(' '));
+        const size_t start = line.find_first_not_of(" \t");
+        if (start == std::string::npos) {
+            continue;
+        }
+        const std::string word = line.substr(start, line.find(' ', start) - start);
         if (std::regex_match(word, std::regex("[vp]s_[0-9]_[0-9]"))) {
             listing.profile = word;
         } else if (word == "dcl_temps") {
-            listing.temporaries = static_cast<unsigned>(std::stoul(line.substr(word.size())));
+            listing.temporaries = static_cast<unsigned>(std::stoul(line.substr(start + word.size())));
         } else if (word.compare(0, 4, "dcl_") != 0) {
             listing.instructions.push_back(word);
         }
@@ -73,11 +77,30 @@ Listing ReadListing(const std::string& path)
     return listing;
 }
 
+// The committed listing LISTING_PATH is that of the container: its profile,
+// its temporaries, and each instruction's name, modifiers and all.
+void ExpectListingOfContainer(const unsigned char* bytes, size_t size, const std::string& listingPath)
+{
+    ShaderProgram program;
+    std::string error;
+    ASSERT_TRUE(ReadShaderProgram(bytes, size, program, error)) << error;
+    const Listing listing = ReadListing(listingPath);
+    std::ostringstream profile;
+    profile << (program.isPixelShader ? "ps_" : "vs_") << program.majorVersion << '_' << program.minorVersion;
+    EXPECT_EQ(listing.profile, profile.str());
+    EXPECT_EQ(listing.temporaries, program.temporaries);
+    EXPECT_EQ(listing.headerTemporaries, program.temporaries);
+    EXPECT_EQ(listing.headerInstructions, program.instructions.size());
+    EXPECT_EQ(listing.instructions, program.instructions);
+}
+
 TEST(ShaderContainer, ChecksumIsComputedAsDirect3DDoes)
 {
-    // Containers of other compilers, whose checksums are known right: Wine 8's
-    // pixel shader, and one whose last block leaves no room for the length.
-    for (const char* fixture : {"Wine8PixelShader.dxbc", "TwoBlockTail.dxbc"}) {
+    // Containers whose checksums their compilers wrote, Wine 8's and vkd3d
+    // 2.1's, with 0, 52, 56 and 60 bytes after their last full block: the
+    // last two finish in two blocks (tests/fixtures/README.md).
+    for (const char* fixture :
+        {"Wine8PixelShader.dxbc", "Wine8TailOf52.dxbc", "Modifiers.dxbc", "TwoBlockTail.dxbc"}) {
         const std::vector<unsigned char> bytes = ReadFile(std::string(FIXTURES_DIR "/") + fixture);
         ASSERT_GT(bytes.size(), 20u) << fixture;
         EXPECT_EQ(StoredChecksum(bytes.data(), bytes.size()), ContainerChecksum(bytes.data(), bytes.size()))
@@ -89,9 +112,11 @@ TEST(ShaderContainer, ChecksumIsComputedAsDirect3DDoes)
     }
 }
 
-TEST(ShaderContainer, EmbeddedContainersCarryTheirOwnChecksums)
+TEST(ShaderContainer, EmbeddedContainersAreTheCommittedOnesWithTheirOwnChecksums)
 {
     for (const Embedded& shader : EmbeddedShaders()) {
+        const std::vector<unsigned char> committed = ReadFile(std::string(SHADERS_DIR "/") + shader.name + ".dxbc");
+        EXPECT_EQ(std::vector<unsigned char>(shader.bytes, shader.bytes + shader.size), committed) << shader.name;
         EXPECT_EQ(StoredChecksum(shader.bytes, shader.size), ContainerChecksum(shader.bytes, shader.size))
             << shader.name;
     }
@@ -101,24 +126,18 @@ TEST(ShaderContainer, CommittedListingsAreTheContainers)
 {
     for (const Embedded& shader : EmbeddedShaders()) {
         SCOPED_TRACE(shader.name);
-        ShaderProgram program;
-        std::string error;
-        ASSERT_TRUE(ReadShaderProgram(shader.bytes, shader.size, program, error)) << error;
-        const Listing listing = ReadListing(std::string(SHADERS_DIR "/") + shader.name + ".asm");
-        std::ostringstream profile;
-        profile << (program.isPixelShader ? "ps_" : "vs_") << program.majorVersion << '_' << program.minorVersion;
-        EXPECT_EQ(listing.profile, profile.str());
-        EXPECT_EQ(listing.temporaries, program.temporaries);
-        EXPECT_EQ(listing.headerTemporaries, program.temporaries);
-        EXPECT_EQ(listing.headerInstructions, program.instructions.size());
-        ASSERT_EQ(listing.instructions.size(), program.instructions.size());
-        for (size_t i = 0; i < program.instructions.size(); ++i) {
-            const std::string& listed = listing.instructions[i];
-            const std::string& contained = program.instructions[i];
-            EXPECT_TRUE(listed == contained || listed.compare(0, contained.size() + 1, contained + "_") == 0)
-                << "instruction " << i << ": the listing has " << listed << ", the container " << contained;
-        }
+        ExpectListingOfContainer(shader.bytes, shader.size, std::string(SHADERS_DIR "/") + shader.name + ".asm");
     }
+}
+
+// The names of instructions with modifiers are read as the compiler lists
+// them: a discard that tests for non-zero, a saturated product.
+TEST(ShaderContainer, ListingWithModifiersIsTheContainers)
+{
+    const std::vector<unsigned char> bytes = ReadFile(FIXTURES_DIR "/Modifiers.dxbc");
+    ExpectListingOfContainer(bytes.data(), bytes.size(), FIXTURES_DIR "/Modifiers.asm");
+    const Listing listing = ReadListing(FIXTURES_DIR "/Modifiers.asm");
+    EXPECT_EQ(listing.instructions, (std::vector<std::string>{"sample", "lt", "discard_nz", "mul_sat", "ret"}));
 }
 
 TEST(ShaderContainer, PixelShaderIsThreeInstructionsWithOneTemporary)
