@@ -96,7 +96,6 @@ BuildWhileBooting()
     fi
     cmake --build "$tree" --target "$@" || status=$?
     if [[ -n "$BOOT_PID" ]]; then
-        trap - INT TERM
         if [[ $status -ne 0 ]]; then
             StopBoot "$tree"
         else
@@ -104,6 +103,7 @@ BuildWhileBooting()
             # program starts.
             wait "$BOOT_PID" || true
         fi
+        trap - INT TERM
     fi
     return $status
 }
