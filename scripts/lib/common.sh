@@ -99,8 +99,8 @@ BuildWhileBooting()
         if [[ $status -ne 0 ]]; then
             StopBoot "$tree"
         else
-            # A prefix that failed to boot is made again, and said why, as the
-            # program starts.
+            # A boot that failed is not this command's failure: the
+            # program's start prepares the prefix again and says what fails.
             wait "$BOOT_PID" || true
         fi
         trap - INT TERM

@@ -21,8 +21,8 @@ for name in $(sed -n 's/^[0-9a-f]\{64\}  \(.*\)\.hlsl$/\1/p' <<<"$recorded"); do
             { echo "FAIL: Compiled.txt records $name.hlsl but not $file: run scripts/compile-shaders" >&2; exit 1; }
     done
 done
-changed="$(sha256sum --check --quiet <<<"$recorded" 2>/dev/null | sed -n 's/: FAILED.*//p' | paste -sd ' ' || true)"
-if [[ -n "$changed" ]] || ! sha256sum --check --status <<<"$recorded" 2>/dev/null; then
+if ! report="$(sha256sum --check --quiet <<<"$recorded" 2>&1)"; then
+    changed="$(sed -n 's/: FAILED.*//p' <<<"$report" | paste -sd ' ')"
     echo "FAIL: ${changed:-a recorded file} changed since the shaders were compiled: run scripts/compile-shaders" >&2
     exit 1
 fi
