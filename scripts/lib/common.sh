@@ -23,8 +23,8 @@ ChooseRuns()
     fi
 }
 
-# Configures one tree; the 32-bit one knows the 64-bit one as its peer, and
-# runs its programs in a 64-bit prefix (WoW64) where they are emulated.
+# Configures one tree; the 32-bit one runs its programs in a 64-bit prefix
+# (WoW64) where they are emulated.
 Configure64()
 {
     cmake --preset mingw-x86_64 -S "$ROOT" >/dev/null
@@ -34,13 +34,12 @@ Configure32()
     local wow64=OFF staticOnly=ON
     [[ $RUNS_32BIT -eq 1 ]] && staticOnly=OFF
     [[ ${EMULATES_32BIT:-0} -eq 1 ]] && wow64=ON staticOnly=OFF
-    cmake --preset mingw-i686 -S "$ROOT" -DPEER_BUILD_DIR="$BUILD64" -DWINE_WOW64=$wow64 \
+    cmake --preset mingw-i686 -S "$ROOT" -DWINE_WOW64=$wow64 \
         -DSTATIC_CHECKS_ONLY=$staticOnly >/dev/null
 }
 
-# Configures and builds both trees, everything in them: the 64-bit one first,
-# whose program the 32-bit one's tests compare with their own. Once
-# install-deps and ChooseRuns have run.
+# Configures and builds both trees, everything in them. Once install-deps and
+# ChooseRuns have run.
 BuildBoth()
 {
     Configure64

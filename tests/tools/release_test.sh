@@ -31,7 +31,7 @@ trap 'rm -rf "$unpacked"' EXIT
 unzip -q "$zip" -d "$unpacked" || Fail "unzip cannot unpack $zip"
 program="$unpacked/MazeWalker.exe"
 
-bash "$(dirname "$0")/../e2e/binary_test.sh" "$program" "$objdump" "$@"
+bash "$(dirname "$0")/binary_test.sh" "$program" "$objdump" "$@"
 
 sections="$("$objdump" -h "$program")" || Fail "objdump cannot read the packaged program"
 grep -q ' \.text ' <<<"$sections" || Fail "objdump lists no .text section: $sections"

@@ -1,0 +1,802 @@
+"""The real program under Wine, seen from both sides: started, probed, sent
+keys, photographed, measured against the floor, ended.
+
+Every wait here waits for what it judges (a window, a frame, a settled
+picture, an exit); the longest waits only bound failures. Whatever Wine's own
+abort cuts short (Wine 10's Vulkan back end ends the program after some
+hundreds of frames) is a skip that names it; everything the program did
+before it is judged in full.
+"""
+import contextlib
+import math
+import os
+import re
+import signal
+import subprocess
+import time
+from pathlib import Path
+from typing import NamedTuple
+
+import numpy
+import pytest
+from PIL import Image
+
+import verdicts
+import xdisplay
+
+TITLE = "Zadanie 13 - Brovanta (Sterowanie: W, S, A, D)"
+CLASS_NAME = "Trelvik_D3D11"
+FLOOR_TITLE = "Clear and present floor"
+
+# The camera as the program starts: in the cell of row 5, column 1, looking
+# along +X, its yaw -pi/2 rounded to a float.
+START_STATE = (-1.5707963705062866, 2.0, -10.0)
+
+# A hold's own time, beyond the wait asked of it: the key's press and release
+# (measured, a few ms), with room to spare.
+HOLD_OVERHEAD_MS = 30
+# While a turn is followed, the time between two looks, and how far from the
+# last heading the next is looked for, in ms of a held key: more than three
+# times the right speed's step, and well short of the quarter turn (1000 ms)
+# at which two walls one unit away look alike.
+TRACKED_LOOK_SECONDS = 0.125
+TRACKED_WINDOW_MS = 400
+
+# Wine's spans of frames measured of the floor, and of the program before its
+# frame times are held to the floor's.
+FLOOR_SPANS = 3
+
+
+class Settings(NamedTuple):
+    """What ctest tells a test: the tree, its programs, the configuration."""
+    tree: Path
+    program: Path
+    probe: Path
+    floor: Path
+    bitmaps: Path
+    judge_library: Path
+    dxvk: bool
+    wine_d3d_config: str
+    settle_seconds: float
+    start_seconds: float
+    exit_seconds: float
+
+    @staticmethod
+    def from_environment():
+        environ = os.environ
+        tree = Path(environ["E2E_TREE"])
+        return Settings(
+            tree=tree,
+            program=Path(environ["E2E_PROGRAM"]),
+            probe=Path(environ["E2E_PROBE"]),
+            floor=Path(environ["E2E_FLOOR"]),
+            bitmaps=Path(environ["E2E_BITMAPS"]),
+            judge_library=Path(environ["E2E_JUDGE_LIBRARY"]),
+            dxvk=environ.get("E2E_D3D", "") == "dxvk",
+            wine_d3d_config=environ.get("WINE_D3D_CONFIG", ""),
+            # The longest waits: for a picture to settle (and 40 frame times
+            # at the least), for the window to appear (Wine's start took over
+            # 30 s on a busy machine), for the program to end once told to.
+            settle_seconds=float(environ.get("E2E_SETTLE_SECONDS", "30")),
+            start_seconds=float(environ.get("E2E_START_SECONDS", "120")),
+            exit_seconds=float(environ.get("E2E_EXIT_SECONDS", "60")),
+        )
+
+
+class Wine:
+    """A build tree's Wine: its prefix and environment (wine-env, or
+    wine-env-dxvk for DXVK's Direct3D 11 in place of Wine's)."""
+
+    def __init__(self, tree, dxvk, display_name):
+        self.tree = Path(tree)
+        self.dxvk = dxvk
+        suffix = "-dxvk" if dxvk else ""
+        self.run_script = self.tree / f"wine-run{suffix}"
+        base = {k: v for k, v in os.environ.items() if k not in ("WINEDEBUG", "DXVK_LOG_PATH", "DXVK_LOG_LEVEL")}
+        base["DISPLAY"] = display_name
+        printed = subprocess.run(
+            ["bash", "-c", 'source "$1" >/dev/null && echo "D3D_IMPLEMENTATION=$D3D_IMPLEMENTATION" && env -0',
+             "wine-env", str(self.tree / f"wine-env{suffix}")],
+            env=base, stdin=subprocess.DEVNULL, capture_output=True, check=True).stdout
+        first, _, rest = printed.partition(b"\n")
+        self.implementation = first.decode().split("=", 1)[1]
+        self.env = dict(item.split("=", 1) for item in rest.decode(errors="replace").split("\0") if "=" in item)
+        self.loader = self.env["WINELOADER"]
+        self.server = self.env["WINESERVER"]
+
+    def prepare(self, seconds):
+        """Makes the prefix where it is missing, furnishes it (DXVK's DLLs),
+        and starts Wine's server and services, which outlive each program by
+        a few seconds: the prefix's own wrapper, once per test."""
+        result = subprocess.run([str(self.run_script), "cmd", "/c", "exit"], env=self.env, timeout=seconds,
+                                stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        if result.returncode != 0:
+            pytest.fail(f"Wine's prefix could not be prepared ({self.run_script}): "
+                        f"{result.stderr.decode(errors='replace').strip()}")
+
+    def stop_server(self):
+        subprocess.run([self.server, "-k"], env=self.env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL)
+
+
+class Picture(NamedTuple):
+    """A settled screenshot, and what Wine had counted when it was taken."""
+    name: str
+    pixels: numpy.ndarray
+    frames: int
+    abort: str | None
+
+
+class Hold(NamedTuple):
+    key: str
+    shortest_ms: int
+    longest_ms: int
+    spans_before: int
+    spans_after: int
+
+
+class Floor(NamedTuple):
+    rates: list
+    median_ms: float
+    slowest_ms: int
+
+
+class Program:
+    """One program started under Wine, with its log (WINEDEBUG=fps)."""
+
+    def __init__(self, command, env, log_path, name):
+        self.name = name
+        self.log_path = Path(log_path)
+        self.log_file = open(log_path, "wb")
+        self.process = subprocess.Popen(command, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                        stderr=self.log_file)
+        self.exit_code = None
+
+    def alive(self):
+        return self.process.poll() is None
+
+    def log(self):
+        return self.log_path.read_bytes().decode("latin-1")
+
+    def rates(self):
+        return verdicts.frame_rates(self.log())
+
+    def abort_line(self):
+        return verdicts.wine_abort_line(self.log())
+
+    def frames_counted(self):
+        return verdicts.frames_counted(self.rates())
+
+    def end(self, screen=None):
+        """Ends the program, where it still runs: its process, those below
+        it, and those that own its windows on the display (one started
+        through Wine's start runs apart from it). The prefix's server and
+        services are shared, and left alone."""
+        if self.alive():
+            ours = {self.process.pid}
+            candidates = set(_descendants(self.process.pid))
+            if screen is not None:
+                for window in screen.windows_titled(TITLE.split(" (")[0], visible=False):
+                    pid = screen.window_pid(window)
+                    if pid:
+                        candidates.add(pid)
+            for pid in candidates:
+                if self.name.lower() in _command_line(pid).lower():
+                    ours.add(pid)
+            _signal_all(ours, signal.SIGTERM)
+            deadline = time.monotonic() + 5
+            while time.monotonic() < deadline and any(_exists(pid) for pid in ours):
+                time.sleep(0.1)
+            _signal_all(ours, signal.SIGKILL)
+            with contextlib.suppress(subprocess.TimeoutExpired):
+                self.process.wait(10)
+        self.log_file.close()
+
+
+def _descendants(pid):
+    children = {}
+    for entry in Path("/proc").iterdir():
+        if entry.name.isdigit():
+            try:
+                stat = (entry / "stat").read_text()
+            except OSError:
+                continue
+            parent = int(stat.rsplit(")", 1)[1].split()[1])
+            children.setdefault(parent, []).append(int(entry.name))
+    found, queue = [], [pid]
+    while queue:
+        for child in children.get(queue.pop(), []):
+            found.append(child)
+            queue.append(child)
+    return found
+
+
+def _command_line(pid):
+    try:
+        return Path(f"/proc/{pid}/cmdline").read_bytes().replace(b"\0", b" ").decode(errors="replace")
+    except OSError:
+        return ""
+
+
+def _exists(pid):
+    try:
+        os.kill(pid, 0)
+    except (ProcessLookupError, PermissionError):
+        return False
+    return Path(f"/proc/{pid}").exists() and "zombie" not in _proc_state(pid)
+
+
+def _proc_state(pid):
+    try:
+        return Path(f"/proc/{pid}/status").read_text().split("State:", 1)[1].split("\n", 1)[0].lower()
+    except (OSError, IndexError):
+        return ""
+
+
+def _signal_all(pids, number):
+    for pid in pids:
+        with contextlib.suppress(ProcessLookupError, PermissionError):
+            os.kill(pid, number)
+
+
+class Run:
+    """One test's dealings with the program: what it starts, what it sees."""
+
+    def __init__(self, settings, screen, wine, pictures, judge):
+        self.settings = settings
+        self.screen = screen
+        self.wine = wine
+        self.pictures = Path(pictures)
+        self.judge = judge
+        self.programs = []
+        self.floor = None
+        self.floor_measurements = 0
+        self.factor = verdicts.floor_factor(wine.implementation, settings.wine_d3d_config)
+        self.checked = None
+        self.skipped_parts = []
+        self.untold = []
+
+    # Starting and ending
+
+    def start(self, log_name, *arguments, program=None, extra=None, command=None):
+        """Starts the program (or another), Wine's log in the pictures'
+        folder; EXTRA adds to its environment."""
+        env = dict(self.wine.env)
+        env["WINEDEBUG"] = "fps"
+        if self.wine.implementation == "dxvk":
+            env["DXVK_LOG_PATH"] = str(self.dxvk_logs())
+            env["DXVK_LOG_LEVEL"] = "info"
+            for old in self.dxvk_logs().glob("*.log"):
+                old.unlink()
+        env.update(extra or {})
+        program = Path(program or self.settings.program)
+        command = command or [self.program_loader(), str(program), *arguments]
+        started = Program(command, env, self.pictures / f"{log_name}.log", program.name)
+        self.programs.append(started)
+        return started
+
+    def program_loader(self):
+        """Wine's loader of the programs; E2E_PROGRAM_LOADER may stand in for
+        it (tests/tools/aborting_wine.py, which aborts as Wine 10 does)."""
+        return os.environ.get("E2E_PROGRAM_LOADER") or self.wine.loader
+
+    @contextlib.contextmanager
+    def other_display(self, width, height):
+        """The run on a virtual display of WIDTH by HEIGHT for a while. Wine's
+        server keeps the desktop of the display it started on, so it is
+        stopped before and after."""
+        saved = self.screen, self.wine
+        self.wine.stop_server()
+        display = xdisplay.VirtualDisplay(width, height)
+        try:
+            self.screen = xdisplay.Screen(display.name)
+            self.wine = Wine(self.settings.tree, self.settings.dxvk, display.name)
+            self.wine.prepare(self.settings.start_seconds + self.settings.settle_seconds)
+            yield
+        finally:
+            self.end_all()
+            self.wine.stop_server()
+            self.screen.close()
+            display.stop()
+            self.screen, self.wine = saved
+
+    def dxvk_logs(self):
+        folder = self.pictures / "dxvk-logs"
+        folder.mkdir(exist_ok=True)
+        return folder
+
+    def end_all(self):
+        for program in self.programs:
+            program.end(self.screen)
+
+    @contextlib.contextmanager
+    def part(self, description):
+        """A part of the test with programs of its own: where it ends as a
+        skip (Wine's abort cut it short, or it left something untold), the
+        test goes on with the next and ends as a skip naming it; a failure
+        ends the test."""
+        untold_before = len(self.untold)
+        try:
+            yield
+            if len(self.untold) > untold_before:
+                pytest.skip("; ".join(self.untold[untold_before:]))
+        except pytest.skip.Exception as skip:
+            self.skipped_parts.append(f"{description} ({skip.msg})")
+        finally:
+            self.end_all()
+            self.programs = [p for p in self.programs if p.alive()]
+
+    def end_judged(self):
+        """A skip naming what was left untold and the parts cut short, once
+        everything else has been judged."""
+        untold = self.untold + self.skipped_parts
+        if untold:
+            pytest.skip("everything else was judged, but not this: " + "; ".join(untold))
+
+    # Failures and skips
+
+    def skip_for_abort(self, program, abort, why):
+        count, sample = verdicts.swallowed_exceptions(verdicts.log_before_abort(program.log()))
+        if count:
+            pytest.fail(f"Wine swallowed {count} exceptions on the program's thread ({sample}) before its own "
+                        f"abort ({abort})")
+        pytest.skip(f"Wine ended the program by its own abort after about {program.frames_counted()} frames "
+                    f"({abort}); {why}")
+
+    def program_gone(self, program, message):
+        """Evidence was wanted from the program and it gave none: a skip
+        where Wine's abort ended it, else a failure."""
+        abort = program.abort_line()
+        if abort:
+            self.skip_for_abort(program, abort, f"what needed the program after it is left unjudged: {message}")
+        pytest.fail(self.with_swallowed(program, message))
+
+    def fail_on(self, program, picture, message):
+        """A verdict on a picture failed: a failure, or a skip where the
+        picture was taken after Wine's abort."""
+        if picture is not None and picture.abort:
+            self.skip_for_abort(program, picture.abort,
+                                f"what this judges ({picture.name}) came after it, at about {picture.frames} frames "
+                                f"counted, and is left unjudged: {message}")
+        pytest.fail(self.with_swallowed(program, message))
+
+    @staticmethod
+    def with_swallowed(program, message):
+        count, sample = verdicts.swallowed_exceptions(program.log())
+        if count:
+            message += f"; and Wine swallowed {count} exceptions on the program's thread ({sample})"
+        return message
+
+    # The Windows side
+
+    def probe(self, program, *arguments):
+        """WindowProbe's answer (KEY=VALUE lines) and its status; where the
+        program ends while the probe waits, that is judged here."""
+        seconds = self.settings.start_seconds + 60
+        process = subprocess.Popen([self.wine.loader, str(self.settings.probe), *arguments], env=self.wine.env,
+                                   stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        deadline = time.monotonic() + seconds
+        while process.poll() is None:
+            if not program.alive():
+                process.kill()
+                process.communicate()
+                self.program_gone(program, f"the program ended while WindowProbe.exe {' '.join(arguments)} waited "
+                                           "for an answer")
+            if time.monotonic() > deadline:
+                process.kill()
+                process.communicate()
+                self.program_gone(program, f"WindowProbe.exe {' '.join(arguments)} gave no answer within "
+                                           f"{seconds:.0f} s")
+            time.sleep(0.1)
+        output = process.communicate()[0].decode(errors="replace")
+        answer = {}
+        for line in output.replace("\r", "").splitlines():
+            key, equals, value = line.partition("=")
+            if equals and key not in answer:
+                answer[key] = value
+        return answer, process.returncode
+
+    def window(self, program, what="the window"):
+        """The probe's facts of the program's main window, once it takes
+        messages."""
+        answer, status = self.probe(program, "window", str(int(self.settings.start_seconds * 1000)))
+        if status != 0:
+            self.program_gone(program, f"{what} did not appear: {answer}")
+        return answer
+
+    # The X side
+
+    def program_window(self, program, seconds=30):
+        deadline = time.monotonic() + seconds
+        while True:
+            if not program.alive():
+                self.program_gone(program, "the program's window was wanted, but the program has ended")
+            windows = self.screen.windows_titled(TITLE)
+            if windows:
+                return windows[0]
+            if time.monotonic() > deadline:
+                self.program_gone(program, f"no visible program window within {seconds} s")
+            time.sleep(0.1)
+
+    def focus(self, program):
+        window = self.program_window(program)
+        if not self.screen.focus(window):
+            self.program_gone(program, "the program's window did not take the focus within 30 s")
+
+    def send_keys(self, program, *chord):
+        self.focus(program)
+        self.screen.tap(*chord)
+
+    # Frames
+
+    def frame_ms(self, program):
+        """The longest mean frame time of Wine's spans so far (None before
+        the first)."""
+        return verdicts.slowest_frame_ms(program.rates())
+
+    def wait_for_spans(self, program, count, why):
+        deadline = time.monotonic() + self.settings.settle_seconds
+        while len(program.rates()) < count:
+            if not program.alive():
+                self.program_gone(program, f"the program ended before {why}")
+            if time.monotonic() > deadline:
+                self.program_gone(program, f"Wine measured no {count} spans of the program's frames within "
+                                           f"{self.settings.settle_seconds:.0f} s ({why})")
+            time.sleep(0.1)
+
+    def settle_allowed(self, program):
+        """How long a picture may take to settle, or to change: 40 of the
+        longest frame times measured, and the settle time at the least."""
+        return max(self.settings.settle_seconds, 40 * (self.frame_ms(program) or 0) / 1000)
+
+    def settled_picture(self, program, name):
+        """A screenshot of a picture that has stopped changing: taken again,
+        two frame times and more apart, until two in a row are the same pixel
+        for pixel with frames presented between them, so that no frame still
+        to come can change it. Kept as NAME.png."""
+        self.wait_for_spans(program, 1, "it presented frames")
+        allowed = self.settle_allowed(program)
+        start = time.monotonic()
+        changes, changing = 0, 0.0
+        before = self.screen.screenshot()
+        spans_at_before = len(program.rates())
+        while True:
+            time.sleep(2 * self.frame_ms(program) / 1000 + 0.05)
+            after = self.screen.screenshot()
+            rates = program.rates()
+            same = numpy.array_equal(before, after)
+            aborted = program.abort_line() is not None
+            if not same and not aborted:
+                changes += 1
+                changing = time.monotonic() - start
+            step = verdicts.settle_step(same, len(rates) > spans_at_before, aborted, changes, changing,
+                                        time.monotonic() - start >= allowed, allowed)
+            if step == "settled":
+                break
+            if step == "changing":
+                pytest.fail(f"{name}: the picture did not settle: it changed in {changes} looks in a row, each two "
+                            f"frame times and more apart (frames of up to {self.frame_ms(program)} ms), before any "
+                            "abort")
+            if step == "late":
+                pytest.fail(f"{name}: the picture did not settle within {allowed:.0f} s: it still changed "
+                            f"{changing:.1f} s on, before any abort")
+            if step == "no-frames":
+                self.program_gone(program, f"{name}: the program presented no frame within {allowed:.0f} s")
+            if step == "unsettled":
+                self.program_gone(program, f"{name}: the picture did not settle within {allowed:.0f} s")
+            if not program.alive():
+                self.program_gone(program, f"the program ended before its picture {name} settled")
+            if not same:
+                before = after
+            spans_at_before = len(rates)
+        picture = Picture(name, after, program.frames_counted(), program.abort_line())
+        if not program.alive():
+            self.program_gone(program, f"the program ended before its picture {name} was taken")
+        Image.fromarray(after).save(self.pictures / f"{name}.png")
+        return picture
+
+    # The floor
+
+    def measure_floor(self, name="floor"):
+        """The platform's floor: the program's kind of window, swap chain
+        and message loop, with a frame that only clears and presents and
+        none of the program's code in its frames, run on the same display
+        under the same Direct3D configuration until Wine has measured
+        FLOOR_SPANS spans of its frames; then ended with Escape."""
+        self.floor_measurements += 1
+        floor = self.start(f"{name}-{self.floor_measurements}", program=self.settings.floor)
+        deadline = time.monotonic() + self.settings.start_seconds + self.settings.settle_seconds
+        while len(floor.rates()) < FLOOR_SPANS:
+            if not floor.alive():
+                abort = floor.abort_line()
+                if abort:
+                    pytest.skip(f"Wine ended the floor by its own abort after about {floor.frames_counted()} frames "
+                                f"({abort}), before it had measured them; what needed them is left unjudged")
+                pytest.fail(f"the floor ended before Wine measured its frames (its log: {floor.log_path})")
+            if time.monotonic() > deadline:
+                floor.end(self.screen)
+                pytest.fail(f"Wine measured no {FLOOR_SPANS} spans of the floor's frames in time")
+            time.sleep(0.2)
+        rates = floor.rates()[:FLOOR_SPANS]
+        windows = self.screen.windows_titled(FLOOR_TITLE)
+        if not windows or not self.screen.focus(windows[0]):
+            floor.end(self.screen)
+            pytest.fail("the floor's window is not to be seen, or did not take the focus")
+        self.screen.tap("Escape")
+        try:
+            floor.process.wait(self.settings.exit_seconds)
+        except subprocess.TimeoutExpired:
+            floor.end(self.screen)
+            pytest.fail(f"the floor did not end within {self.settings.exit_seconds:.0f} s of Escape")
+        floor.end()
+        self.floor = Floor(rates, verdicts.median([1000 / r for r in rates]), verdicts.slowest_frame_ms(rates))
+        print(f"the floor presented at {rates} frames a second: a median frame of {self.floor.median_ms:.2f} ms, "
+              f"{self.floor.slowest_ms} ms in its slowest span")
+        return self.floor
+
+    def check_floor(self, program, held_ms=None, held_rates=""):
+        """The program's median frame time over Wine's spans so far is at
+        most the configuration's factor times the floor's, and HELD_MS, the
+        slowest span across a hold, at most as many times the floor's slowest
+        span. Where either is more, the floor is measured once more, there
+        and then, beside the program (the machine may have grown busier);
+        only where the program is over that floor's too does it fail. The
+        floor beside it shares the processor with the program's drawing, not
+        with a program that sleeps in its frames."""
+        if self.floor is None:
+            pytest.fail("the program's frame times were wanted, but no floor was measured to hold them to")
+        self.wait_for_spans(program, FLOOR_SPANS, f"Wine measured {FLOOR_SPANS} spans of its frames")
+        rates = program.rates()
+        if self.checked == (program, len(rates), held_ms):
+            return
+        self.checked = (program, len(rates), held_ms)
+        verdict = verdicts.frame_time_against_floor(rates, self.floor.rates, self.factor, held_ms,
+                                                    self.floor.slowest_ms)
+        earlier = ""
+        if verdict.status in ("beyond", "hold-beyond"):
+            earlier = f"{self.floor.median_ms:.2f} ms, {self.floor.slowest_ms} ms in its slowest span"
+            print(f"note: the program's frames (a median of {verdict.program_median_ms} ms"
+                  f"{f', {held_ms} ms across the hold' if held_ms else ''}) came over {self.factor:g} times the "
+                  f"floor's ({earlier}): the floor is measured again, now")
+            self.measure_floor()
+            verdict = verdicts.frame_time_against_floor(rates, self.floor.rates, self.factor, held_ms,
+                                                        self.floor.slowest_ms)
+        beside = "on this machine, display and configuration" + (
+            f", measured beside it (before it started: {earlier})" if earlier else "")
+        if verdict.status == "beyond":
+            pytest.fail(f"the program's median frame took {verdict.program_median_ms} ms (spans at {rates} frames a "
+                        f"second), {verdict.ratio} times the {verdict.floor_median_ms} ms of the floor that only "
+                        f"clears and presents, {beside}: more than {self.factor:g} times is the program's own "
+                        "slowness, not the machine's")
+        if verdict.status == "hold-beyond":
+            pytest.fail(f"the program's frames took up to {held_ms} ms across the hold ({held_rates}), more than "
+                        f"{self.factor:g} times the {self.floor.slowest_ms} ms of the slowest span of the floor that "
+                        f"only clears and presents, {beside}: the program's own slowness, not the machine's")
+        if verdict.status == "none":
+            pytest.fail(f"no frame times to hold against the floor: the program's spans {rates}, the floor's "
+                        f"{self.floor.rates}")
+        print(f"ok: a median frame of {verdict.program_median_ms} ms, {verdict.ratio} times the floor's "
+              f"{verdict.floor_median_ms} ms, within {self.factor:g} times"
+              + (f"; {held_ms} ms across the hold, within {verdict.allowed_ms} ms" if held_ms else ""))
+
+    def floor_allowed_ms(self):
+        """The slowest frames of a span that the floor allows the program."""
+        return int(self.factor * self.floor.slowest_ms)
+
+    # Keys held
+
+    def hold(self, program, key, seconds):
+        """Holds KEY for about SECONDS in the program's window, from the
+        start of a span of Wine's that holds nothing of what came before
+        (the judge's work on the last picture slows the program's frames)."""
+        spans = len(program.rates())
+        if spans:
+            self.wait_for_spans(program, spans + 1, f"{key} was held")
+        self.focus(program)
+        spans_before = len(program.rates())
+        shortest, longest = self.screen.hold(key, seconds)
+        return Hold(key, shortest, longest, spans_before, len(program.rates()))
+
+    def held_frames(self, program, hold):
+        """The longest mean frame time of the spans across HOLD alone (from
+        the first written after the press to the first after the release,
+        which it waits for), and their rates for the record."""
+        self.wait_for_spans(program, hold.spans_after + 1, "Wine measured the frames of the hold")
+        rates = program.rates()[hold.spans_before:hold.spans_after + 1]
+        return verdicts.slowest_frame_ms(rates), verdicts.rate_range(rates)
+
+    def held_bounds(self, program, hold, turn):
+        """The band of HOLD's count (held_key_bounds) at the frames across
+        it, once they have passed the floor's check."""
+        frame_ms, rates = self.held_frames(program, hold)
+        self.check_floor(program, frame_ms, rates)
+        bounds = verdicts.held_key_bounds(hold.shortest_ms, hold.longest_ms, frame_ms,
+                                          verdicts.HALF_TURN_MS if turn else None)
+        return bounds, frame_ms, rates
+
+    def fit_range(self, program, hold, sign, turn):
+        bounds = self.held_bounds(program, hold, turn)[0]
+        return (bounds.fit_from, bounds.fit_to) if sign > 0 else (-bounds.fit_to, -bounds.fit_from)
+
+    def judge_held(self, program, picture, hold, fitted_ms, sign, turn, factor=False, description=""):
+        """The time that a fit found the program to have counted lies within
+        the band of HOLD (SIGN -1 for a key that counts backwards: D against
+        A, S against W). What the frames were too slow to tell (a speed off by
+        a factor of two, where FACTOR asks it; a turn's way) is noted as
+        untold, for the test's end."""
+        bounds, frame_ms, rates = self.held_bounds(program, hold, turn)
+        low, high = (bounds.low, bounds.high) if sign > 0 else (-bounds.high, -bounds.low)
+        if not verdicts.count_within_band(fitted_ms, sign, bounds.low, bounds.high, bounds.way_told):
+            self.fail_on(program, picture,
+                         f"{description}: the program counted {fitted_ms:.2f} ms; the key was held "
+                         f"{hold.shortest_ms} to {hold.longest_ms} ms, which allows {low} to {high} ms at frames of "
+                         f"up to {frame_ms} ms ({rates})")
+        print(f"ok: {description}: counted {fitted_ms:.2f} ms, held {hold.shortest_ms} to {hold.longest_ms} ms, "
+              f"within {low} to {high} ms (frames of up to {frame_ms} ms: {rates})")
+        untold = []
+        if not bounds.way_told:
+            untold.append(f"its band, {low} to {high} ms, reaches half a turn, {verdicts.HALF_TURN_MS} ms, so a turn "
+                          "the wrong way would count as one the right way")
+        if factor and not bounds.factor_told:
+            untold.append(f"half the speed would count up to {bounds.half_most} ms and twice the speed from "
+                          f"{bounds.twice_least} ms, not both outside {low} to {high} ms, so a speed off by a factor "
+                          "of two cannot be told")
+        for why in untold:
+            self.untold.append(
+                f"{description}: held {hold.shortest_ms} to {hold.longest_ms} ms against frames of up to {frame_ms} "
+                f"ms ({rates}): {why}; the floor allows frames of up to {self.floor_allowed_ms()} ms, "
+                f"{self.factor:g} times its slowest span of {self.floor.slowest_ms} ms: the machine is too slow "
+                "to tell")
+        return bounds
+
+    def turn(self, program, name, key, start, sign, description):
+        """A held turn key, judged with a speed off by a factor of two told
+        at the slowest frames that the floor allows. A picture tells a
+        heading only within half a turn, so where a hold short of that cannot
+        tell the factor (frames over about 120 ms), the key is held longer and
+        the turn followed through screenshots taken while it is down, each a
+        small part of a turn from the last: the settled picture is then
+        fitted near the heading they lead to, with no turn's doubt.
+        Returns the picture, the fitted time and the state."""
+        allowed = self.floor_allowed_ms()
+        seconds = verdicts.hold_seconds(0.45, 1.9, allowed, 4)
+        short = verdicts.held_key_bounds(seconds * 1000, seconds * 1000 + HOLD_OVERHEAD_MS, allowed,
+                                         verdicts.HALF_TURN_MS)
+        if short.factor_told:
+            hold = self.hold(program, key, seconds)
+            fit = self.fit_range(program, hold, 1, turn=True)
+            picture, fitted, state = self.judge_frame(program, name, "turn", start, fit, either_way=True)
+            self.judge_held(program, picture, hold, fitted, sign, turn=True, factor=True, description=description)
+            return picture, fitted, state
+        hold, samples = self.hold_followed(program, key, verdicts.hold_seconds(0.45, 600, allowed))
+        followed = self.follow_turn(samples, start)
+        # The count ended a look's interval, and a few frames, beyond the
+        # last look: within half a turn of it, where one heading is told.
+        half = verdicts.HALF_TURN_MS - 1
+        fit = (followed - half, followed + half)
+        picture, fitted, state = self.judge_frame(program, name, "turn", start, fit)
+        print(f"followed through {len(samples)} looks while {key} was held, to {followed:.0f} ms")
+        self.judge_held(program, picture, hold, fitted, sign, turn=False, factor=True, description=description)
+        return picture, fitted, state
+
+    def hold_followed(self, program, key, seconds):
+        """Holds KEY for about SECONDS as hold() does, taking a screenshot
+        every TRACKED_LOOK_SECONDS while it is down."""
+        spans = len(program.rates())
+        if spans:
+            self.wait_for_spans(program, spans + 1, f"{key} was held")
+        self.focus(program)
+        spans_before = len(program.rates())
+        samples = []
+        before_press = time.monotonic()
+        self.screen.key_down(key)
+        after_press = time.monotonic()
+        while time.monotonic() - after_press < seconds:
+            samples.append(self.screen.screenshot())
+            time.sleep(max(0.0, min(TRACKED_LOOK_SECONDS, after_press + seconds - time.monotonic())))
+        before_release = time.monotonic()
+        self.screen.key_up(key)
+        after_release = time.monotonic()
+        hold = Hold(key, int((before_release - after_press) * 1000), int((after_release - before_press) * 1000 + 0.999),
+                    spans_before, len(program.rates()))
+        return hold, samples
+
+    def follow_turn(self, samples, start):
+        """The turn, in ms of a held key, that screenshots taken in turn show
+        from START: each fitted near the last (TRACKED_WINDOW_MS either way)
+        on every fourth pixel or so, a 320-wide picture. Only near: facing a
+        wall one unit away looks the same as facing its neighbour a quarter
+        turn on."""
+        step = max(1, samples[0].shape[1] // 320)
+        last = 0.0
+        for sample in samples:
+            small = numpy.ascontiguousarray(sample[::step, ::step])
+            last, _ = self.judge.fit(small, "turn", start, last - TRACKED_WINDOW_MS, last + TRACKED_WINDOW_MS)
+        return last
+
+    # Whole frames
+
+    def judge_frame(self, program, name, kind="compare", start=START_STATE, fit=None, either_way=False):
+        """A settled screenshot judged whole against the reference frame: of
+        the state START (compare), or of the turn or walk from START that
+        fits it best over the times FIT (from, to). Returns the picture, the
+        fitted time (None for compare) and the state compared with."""
+        picture = self.settled_picture(program, name)
+        fitted = None
+        state = start
+        if kind != "compare":
+            fitted, state = self.judge.fit(picture.pixels, kind, start, fit[0], fit[1], either_way)
+        judgement = self.judge.compare(picture.pixels, state)
+        Image.fromarray(judgement.reference).save(self.pictures / f"{name}-reference.png")
+        figures = (f"{f'fitted={kind} for {fitted:.2f} ms ' if fitted is not None else ''}"
+                   f"state={state[0]:.6f} {state[1]:.6f} {state[2]:.6f} {judgement.describe()}")
+        if not judgement.matches:
+            self.fail_on(program, picture, f"{name}: the picture is not the reference frame: {figures}")
+        print(f"ok: {name}: {figures}")
+        return picture, fitted, state
+
+    # The end
+
+    def wait_exit(self, program):
+        """The program's exit code, once it has ended (a skip where Wine's
+        abort ended it); and Wine swallowed no exception on its thread."""
+        try:
+            code = program.process.wait(self.settings.exit_seconds)
+        except subprocess.TimeoutExpired:
+            self.program_gone(program, f"the program did not end within {self.settings.exit_seconds:.0f} s")
+        program.exit_code = code
+        abort = program.abort_line()
+        count, sample = verdicts.swallowed_exceptions(verdicts.log_before_abort(program.log()))
+        assert count == 0, f"Wine swallowed {count} exceptions on the program's thread ({sample})"
+        if abort:
+            self.skip_for_abort(program, abort, f"its exit code ({code}) is left unjudged")
+        return code
+
+    def check_back_end(self, program):
+        """The frames went through the Direct3D back end asked for: Wine's
+        OpenGL or Vulkan (its frame-rate lines name the present), or DXVK."""
+        if self.wine.implementation == "dxvk":
+            self.check_drawn_by_dxvk(program)
+            return
+        vulkan = "renderer=vulkan" in self.settings.wine_d3d_config
+        lines = re.findall(r"trace:fps:\S*(?:wglSwapBuffers|vkQueuePresentKHR)[^\n]*", program.log())
+        assert lines, "Wine reported no frames"
+        present = "vkQueuePresentKHR" if vulkan else "wglSwapBuffers"
+        assert present in lines[-1], f"frames were not drawn through {'Vulkan' if vulkan else 'OpenGL'}: {lines[-1]}"
+        print(f"ok: drawn through {'Vulkan' if vulkan else 'OpenGL'} ({lines[-1].strip()})")
+
+    def check_drawn_by_dxvk(self, program):
+        """DXVK's log names its version and the swap chain it presented
+        through, and Wine's own Direct3D presented nothing: had Wine's
+        d3d11.dll been loaded, there would be no DXVK log at all."""
+        stem = Path(program.name).stem
+        log = self.dxvk_logs() / f"{stem}_d3d11.log"
+        assert log.exists() and log.stat().st_size, "DXVK wrote no log: the program's Direct3D 11 was not DXVK's"
+        text = "".join(p.read_text(errors="replace") for p in sorted(self.dxvk_logs().glob(f"{stem}_*.log")))
+        version = re.search(r"DXVK: v?[0-9][0-9.]*", text)
+        assert version, "DXVK's logs name no version"
+        assert "Presenter: Actual swapchain properties" in log.read_text(errors="replace"), \
+            "DXVK made no swap chain to present through"
+        assert "trace:fps:wined3d" not in program.log(), "Wine's own Direct3D (wined3d) presented frames"
+        device = re.search(r"^info: *Device *: *(.*)$", log.read_text(errors="replace"), re.M)
+        print(f"ok: drawn through {version.group(0)} on {device.group(1) if device else 'an unnamed device'}")
+
+
+def region_means(picture, region):
+    """The mean red, green and blue (0..1) of a region (width, height, x, y),
+    which must lie wholly in the picture."""
+    width, height, x, y = region
+    rows, columns = picture.shape[:2]
+    if x < 0 or y < 0 or x + width > columns or y + height > rows or width <= 0 or height <= 0:
+        raise ValueError(f"the region {region} is not wholly in a {columns}x{rows} picture")
+    means = picture[y:y + height, x:x + width].reshape(-1, 3).mean(axis=0) / 255
+    return tuple(float(m) for m in means)
+
+
+def picture_difference(first, second):
+    """The mean difference over all channels, in levels of 255, and the
+    share of channels (percent) more than 2 levels apart."""
+    if first.shape != second.shape:
+        return math.inf, 100.0
+    difference = numpy.abs(first.astype(numpy.int16) - second.astype(numpy.int16))
+    return float(difference.mean()), float((difference > 2).mean() * 100)

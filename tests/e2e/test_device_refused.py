@@ -1,0 +1,49 @@
+"""Wine refuses Direct3D for real."""
+import re
+import time
+
+from harness import TITLE
+
+
+def test_device_refused(run):
+    """One box with the device text, shown before the window; once dismissed
+    the window opens, takes keys without another box, and Escape ends the
+    program with 0."""
+    # Wine's key channel writes a line for each key-down that the program's
+    # loop translates ("Translating key VK_X (0058)").
+    program = run.start("program", extra={"WINE_D3D_CONFIG": "renderer=no3d", "WINEDEBUG": "+key"})
+    answer, status = run.probe(program, "boxes", str(int(run.settings.start_seconds * 1000)))
+    if status != 0:
+        run.program_gone(program, f"no message box appeared: {answer}")
+    assert answer["boxes"] == "1"
+    assert answer["text"] == "Nie udalo sie wywolac funkcji D3D11CreateDeviceAndSwapChain!"
+    assert answer["main-visible"] == "0", "the window is visible while the box is up"
+
+    answer, _ = run.probe(program, "press")
+    assert answer["pressed"] == "1"
+    window = run.window(program, "the window, after the box,")
+    assert window["title"] == TITLE
+    assert run.probe(program, "count-boxes")[0]["boxes"] == "0"
+
+    run.focus(program)
+    run.screen.hold("a", 0.3)
+    run.screen.hold("w", 0.3)
+    # Evidence, not a pause, that the held keys have been through the window
+    # procedure: without a device there are no frames to count. One more key,
+    # X, which the program ignores, follows them; the loop passes each message
+    # to the window procedure before it takes the next, so once X is
+    # translated every message of A and W has been handled, and a box that one
+    # of them raised is up.
+    run.send_keys(program, "x")
+    deadline = time.monotonic() + run.settings.settle_seconds
+    while not re.search(r"Translating key \S* \(0058\)", program.log()):
+        if not program.alive():
+            run.program_gone(program, "the program ended on its own while it took the held keys")
+        assert time.monotonic() < deadline, \
+            f"the program's loop took no key sent after the held ones within {run.settings.settle_seconds:.0f} s"
+        time.sleep(0.1)
+    assert run.probe(program, "count-boxes")[0]["boxes"] == "0", "a box after the keys"
+    assert program.alive(), "the program ended on its own"
+
+    run.send_keys(program, "Escape")
+    assert run.wait_exit(program) == 0, "exit code after Escape"

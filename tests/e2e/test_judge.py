@@ -1,0 +1,141 @@
+"""The host's judge of whole screenshots (judge.py over libframejudge.so) on
+pictures whose answer is known:
+  - a black picture does not match, and the judge returns the reference frame;
+  - a frame whose state is off by a hair (a 500th of a pixel), where a wall's
+    corner down the screen passes that close to the pixel centres and so falls
+    the other way, matches: rasterisers snap to 1/256 pixel, so either way is
+    right;
+  - the frame moved by one pixel, across or down, does not, and is beyond both
+    limits: the mean difference and the share of pixels off;
+  - the frame of a known turn or walk is fitted back to its time, and a turn
+    the other way to a negative one.
+E2E_JUDGE_LIBRARY names the library and E2E_BITMAPS the folder of its bitmaps,
+both set by the build.
+"""
+import math
+import os
+import re
+
+import numpy
+import pytest
+
+from judge import Judge
+
+WIDTH, HEIGHT = 320, 180
+# After a 2543 ms walk and a 1947 ms turn from the start: at 320x180 the
+# corner at column 185 lies within a 500th of a pixel of the centres there.
+STATE = (1.487544, 7.086, -10.0)
+NEAR_STATE = (1.487534, 7.086, -10.0)
+START = (-1.5707963705062866, 2.0, -10.0)
+
+# A quarter turn and one cell (2 units) per second of a held key.
+TURN_PER_MS = math.pi / 2000
+WALK_PER_MS = 0.002
+
+_DESCRIPTION = re.compile(r"size=(\d+)x(\d+) mean=([0-9.]+) off=([0-9.]+)% \(limits ([0-9.]+) and ([0-9.]+)%, "
+                          r"off meaning above (\d+) levels\) (matches|DOES NOT MATCH)$")
+
+
+def _environment(name):
+    value = os.environ.get(name)
+    if not value:
+        pytest.fail("%s is not set: the build sets it (E2E_JUDGE_LIBRARY to cmake/HostJudge.cmake's "
+                    "HOST_JUDGE_LIBRARY, E2E_BITMAPS to the program's resources folder)" % name, pytrace=False)
+    return value
+
+
+@pytest.fixture(scope="module")
+def judge():
+    with Judge(_environment("E2E_JUDGE_LIBRARY"), _environment("E2E_BITMAPS")) as judge:
+        yield judge
+
+
+def _black():
+    return numpy.zeros((HEIGHT, WIDTH, 3), numpy.uint8)
+
+
+def _frame(judge, state):
+    """The reference frame of the state, as the judge returns it."""
+    return judge.compare(_black(), state).reference
+
+
+def _after(kind, start, ms):
+    yaw, x, z = start
+    if kind == "turn":
+        return (yaw + TURN_PER_MS * ms, x, z)
+    distance = WALK_PER_MS * ms
+    return (yaw, x - math.sin(yaw) * distance, z + math.cos(yaw) * distance)
+
+
+@pytest.fixture(scope="module")
+def frame(judge):
+    return _frame(judge, STATE)
+
+
+def test_a_black_picture_does_not_match(judge):
+    judgement = judge.compare(_black(), STATE)
+    assert not judgement.matches, judgement.describe()
+    assert judgement.reference.shape == (HEIGHT, WIDTH, 3)
+    assert judgement.reference.any(), "the judge returned an empty reference frame"
+
+
+def test_the_frame_matches_the_state_a_hair_away(judge, frame):
+    judgement = judge.compare(frame, NEAR_STATE)
+    assert judgement.matches, judgement.describe()
+
+
+@pytest.mark.parametrize("shift, axis", [(1, 1), (1, 0)], ids=["across", "down"])
+def test_the_frame_moved_by_a_pixel_is_beyond_both_limits(judge, frame, shift, axis):
+    judgement = judge.compare(numpy.roll(frame, shift, axis=axis), STATE)
+    assert not judgement.matches, judgement.describe()
+    assert judgement.mean > judge.limits.mean, judgement.describe()
+    assert judgement.off_share > judge.limits.off_share, judgement.describe()
+
+
+@pytest.mark.parametrize("picture, state", [("frame", NEAR_STATE), ("black", STATE), ("moved", STATE)],
+                         ids=["frame", "black", "moved"])
+def test_the_description_gives_the_judgement(judge, frame, picture, state):
+    pictures = {"frame": frame, "black": _black(), "moved": numpy.roll(frame, 1, axis=1)}
+    judgement = judge.compare(pictures[picture], state)
+    match = _DESCRIPTION.fullmatch(judgement.describe())
+    assert match, judgement.describe()
+    width, height, mean, off, mean_limit, off_limit, levels, verdict = match.groups()
+    assert (int(width), int(height)) == (WIDTH, HEIGHT)
+    assert float(mean) == pytest.approx(judgement.mean, abs=0.0005)
+    assert float(off) == pytest.approx(judgement.off_share * 100, abs=0.00005)
+    assert (float(mean_limit), float(off_limit) / 100, int(levels)) == pytest.approx(judge.limits)
+    assert verdict == ("matches" if judgement.matches else "DOES NOT MATCH")
+
+
+# kind, the time of the motion, the range searched, either way
+FITS = [
+    ("turn", 733.3, 1, 1800, False),
+    ("walk", 1234.7, 1, 2500, False),
+    ("turn", -611.1, 1, 1800, True),
+]
+
+
+@pytest.mark.parametrize("kind, ms, from_ms, to_ms, either_way", FITS)
+def test_a_known_motion_is_fitted_to_its_time(judge, kind, ms, from_ms, to_ms, either_way):
+    picture = _frame(judge, _after(kind, START, ms))
+    fitted, state = judge.fit(picture, kind, START, from_ms, to_ms, either_way)
+    assert fitted == pytest.approx(ms, abs=0.1)
+    assert state == pytest.approx(_after(kind, START, fitted), abs=1e-9)
+    assert judge.compare(picture, state).matches
+
+
+@pytest.mark.parametrize("call, error", [
+    (lambda judge: judge.compare(numpy.zeros((HEIGHT, WIDTH, 4), numpy.uint8), STATE), ValueError),
+    (lambda judge: judge.compare(numpy.zeros((HEIGHT, WIDTH, 3), numpy.float32), STATE), ValueError),
+    (lambda judge: judge.fit(_black(), "jump", START, 1, 100), ValueError),
+    (lambda judge: judge.fit(_black(), "walk", START, 100, 1), ValueError),
+    (lambda judge: judge.fit(_black(), "walk", START, 1, math.inf), ValueError),
+], ids=["four channels", "floats", "unknown motion", "times reversed", "endless walk"])
+def test_a_call_it_cannot_judge_is_refused(judge, call, error):
+    with pytest.raises(error):
+        call(judge)
+
+
+def test_a_folder_without_the_bitmaps_is_refused(tmp_path):
+    with pytest.raises(FileNotFoundError):
+        Judge(_environment("E2E_JUDGE_LIBRARY"), str(tmp_path))

@@ -1,0 +1,91 @@
+"""The keys, their speeds and directions, judged on whole screenshots in the
+configuration that draws fastest, where a held key's count is told best.
+
+Every held key's count is found by fitting the whole settled picture to the
+reference frame over a range that leaves out zero (where a key that did
+nothing would fit) and reaches twice the band (where a speed off by a factor
+is found, and then fails); the count is then held to the band of the hold as
+it was measured, at the frames measured across it, once those have passed the
+floor's check. Each hold is chosen from the slowest frames that the floor
+allows, so that a speed off by a factor of two is told wherever the program's
+frames pass the floor; a turn is followed through a longer hold where one
+within half a turn cannot tell it.
+"""
+from harness import START_STATE, region_means
+from verdicts import hold_seconds, scaled_region
+
+
+def regions(run, *region):
+    return scaled_region(region, run.screen.width, run.screen.height)
+
+
+def test_walk_and_turns(run, settings):
+    run.measure_floor()
+    # Started minimised, as by a shortcut set to "Minimised": the program
+    # passes the show command on, so its window opens minimised. (Wine's
+    # start takes the program's Windows path: the Unix root is drive Z.)
+    windows_path = "Z:" + str(settings.program).replace("/", "\\")
+    program = run.start("program", command=[run.program_loader(), "start", "/min", "/wait", windows_path])
+    assert run.window(program)["iconic"] == "1", "not minimised at the start"
+    answer, status = run.probe(program, "restore")
+    assert status == 0 and answer["iconic"] == "0", f"the window could not be restored: {answer}"
+    window = run.window(program, "the restored window")
+    assert window["client"] == f"{run.screen.width},{run.screen.height}", "the client area does not fill the screen"
+
+    start, _, _ = run.judge_frame(program, "start")
+    # Ahead, the wall cube of column 7 stands 11 units away: the light has
+    # nearly died there. Near the eye the ceiling and the floor boards are
+    # well lit, and the plaster wall of row 6 runs along the right.
+    r, g, b = region_means(start.pixels, regions(run, 120, 100, 580, 310))
+    assert r + g + b < 0.4, f"the far wall ahead is not dark: {r, g, b}"
+    r, g, b = region_means(start.pixels, regions(run, 600, 60, 340, 0))
+    assert r + g + b > 0.5, f"the ceiling overhead is not lit: {r, g, b}"
+    r, g, b = region_means(start.pixels, regions(run, 200, 50, 540, 670))
+    assert r > b + 0.05 and r > 0.15, f"the floor underfoot is not lit brown wood: {r, g, b}"
+    r, g, b = region_means(start.pixels, regions(run, 80, 120, 1200, 300))
+    assert b > r + 0.03 and b > 0.3, f"the wall on the right is not blue-grey plaster: {r, g, b}"
+
+    # W along row 5, from the start, whose heading is known exactly (a walk
+    # fitted along a fitted heading would carry that heading's error), up to
+    # 4 s: 8 units, which even with a frame of a second
+    # counted on top keeps the eye in the open corridor, short of the far
+    # wall 11 units away.
+    run.check_floor(program)
+    allowed = run.floor_allowed_ms()
+    hold = run.hold(program, "w", hold_seconds(0.6, 4, allowed))
+    fit = run.fit_range(program, hold, 1, turn=False)
+    walked, walked_ms, walked_state = run.judge_frame(program, "walked", "walk", START_STATE, fit)
+    run.judge_held(program, walked, hold, walked_ms, 1, turn=False, factor=True, description="W walked forward")
+
+    # A, from there, fitted either way so that the fit tells left from right
+    # (Run.turn: held within half a turn, or longer and followed while held,
+    # where frames are slow). Not from the start cell: walls one unit away on
+    # three sides look alike a quarter turn apart.
+    turned, fitted, turned_state = run.turn(program, "turned", "a", walked_state, 1, "A turned left")
+
+    # D turns back: the same band, counted the other way.
+    back, fitted, back_state = run.turn(program, "turned-back", "d", turned_state, -1, "D turned back to the right")
+
+    # S back past the start, through the wall of column 0 and out of the
+    # maze, some 3.4 units beyond the wall's outer face (D has turned back to
+    # within a few frames' turn of the start's heading).
+    nominal = walked_ms / 1000 + 3.2
+    hold = run.hold(program, "s", hold_seconds(nominal, nominal + 2, allowed))
+    fit = run.fit_range(program, hold, -1, turn=False)
+    outside, fitted, outside_state = run.judge_frame(program, "outside", "walk", back_state, fit)
+    run.judge_held(program, outside, hold, fitted, -1, turn=False, factor=True, description="S walked back")
+    # Nothing stops the walk. From 2.6 to 8 units beyond the outer face (at x
+    # = -1), the face is lit ahead, and above and below it there is nothing:
+    # no floor or ceiling lies outside the grid.
+    if -9 <= outside_state[1] <= -3.6:
+        r, g, b = region_means(outside.pixels, regions(run, 120, 100, 580, 310))
+        assert r + g + b > 0.6 and b > r, f"the wall's outer face is not lit ahead: {r, g, b}"
+        r, g, b = region_means(outside.pixels, regions(run, 1280, 40, 0, 0))
+        assert r + g + b < 0.03, f"something above the wall: {r, g, b}"
+        r, g, b = region_means(outside.pixels, regions(run, 1280, 30, 0, 690))
+        assert r + g + b < 0.03, f"something below the wall: {r, g, b}"
+
+    run.send_keys(program, "Escape")
+    assert run.wait_exit(program) == 0, "exit code after Escape"
+    run.check_back_end(program)
+    run.end_judged()

@@ -1,0 +1,358 @@
+"""The end-to-end verdicts (verdicts.py) on cases whose answer is worked out by
+hand: the readings of Wine's log, the held-key arithmetic and whether a count
+lies within its band, how long a key is held, what each look decides while a
+picture settles, the program's frame times against the floor's with the
+factor of each configuration, and regions scaled to the screen."""
+import math
+
+import pytest
+
+import verdicts
+from verdicts import FloorVerdict, HeldBounds
+
+
+def cases(*rows):
+    """Table rows whose first column is the case's description."""
+    return [pytest.param(*row[1:], id=row[0]) for row in rows]
+
+
+# --- Wine's log -------------------------------------------------------------
+
+# Lines of a run that presented frames, as WINEDEBUG=fps writes them under
+# wined3d: the X11 driver's and wined3d's for the same frames.
+FRAMES = """\
+0024:trace:fps:wglSwapBuffers @ approx 0.00fps, total 0.00fps
+0024:trace:fps:wined3d_cs_exec_present 00000000003A1BB0 @ approx 0.00fps
+0024:trace:fps:wglSwapBuffers @ approx 40.12fps, total 40.12fps
+0024:trace:fps:wined3d_cs_exec_present 00000000003A1BB0 @ approx 40.12fps
+0024:trace:fps:wglSwapBuffers @ approx 38.50fps, total 39.31fps
+0024:trace:fps:wined3d_cs_exec_present 00000000003A1BB0 @ approx 38.50fps"""
+ABORT_ASSERTION = ('Assertion failed: !status && "vkAllocateDescriptorSets", '
+                   'file dlls/winevulkan/loader_thunks.c, line 80')
+ABORT_WASSERT = ('015c:err:msvcrt:_wassert (L"!status && \\"vkAllocateDescriptorSets\\"",'
+                 'L"dlls/winevulkan/loader_thunks.c",80)')
+SWALLOWED_WINE8 = "0024:err:seh:KiUserCallbackDispatcher ignoring exception"
+SWALLOWED_WINE10 = "0024:err:seh:user_callback_handler ignoring exception c0000094"
+
+
+def log(*lines):
+    """A log of LINES, each ended as Wine ends it."""
+    return "".join(f"{line}\n" for line in lines)
+
+
+@pytest.mark.parametrize("log_text, expected", cases(
+    ("the C runtime's assertion line", log(FRAMES, ABORT_ASSERTION, ""), ABORT_ASSERTION),
+    ("Wine's own _wassert error, alone (Debian 13)",
+     log(FRAMES, "0024:fixme:vulkan:wine_vkCreateInstance unsupported extension", ABORT_WASSERT), ABORT_WASSERT),
+    ("both forms: the first is named", log(FRAMES, ABORT_WASSERT, ABORT_ASSERTION), ABORT_WASSERT),
+    ("line ends written as Windows does", log(FRAMES, ABORT_ASSERTION + "\r"), ABORT_ASSERTION),
+    ("a page fault", log(FRAMES, "wine: Unhandled page fault on read access to 0000000000000000 at address "
+                                 "000000014000159A (thread 0024), starting debugger..."), None),
+    ("an unrelated assertion, in the runtime's words",
+     log(FRAMES, "Assertion failed: count < 16, file render/Renderer.cpp, line 42"), None),
+    ("an unrelated assertion, in Wine's words",
+     log(FRAMES, '015c:err:msvcrt:_wassert (L"count < 16",L"render/Renderer.cpp",42)'), None),
+    ("Vulkan's call named outside an assertion",
+     log(FRAMES, "0024:fixme:vulkan:wine_vkAllocateDescriptorSets returned VK_ERROR_OUT_OF_POOL_MEMORY",
+         "0024:err:vulkan:vkAllocateDescriptorSets failed"), None),
+    ("a clean exit", log(FRAMES), None),
+    ("an empty log", log(""), None),
+    # A log never written is given as None.
+    ("a missing log", None, None),
+))
+def test_wine_abort_line(log_text, expected):
+    assert verdicts.wine_abort_line(log_text) == expected
+
+
+@pytest.mark.parametrize("log_text, frames, spans", cases(
+    ("wined3d's lines and the X11 driver's count the same frames once", log(FRAMES), 117, 2),
+    ("Vulkan presents alone", log("0030:trace:fps:vkQueuePresentKHR @ approx 0.00fps, total 0.00fps",
+                                  "0030:trace:fps:vkQueuePresentKHR @ approx 30.00fps, total 30.00fps"), 45, 1),
+    ("a run that presented nothing", log("0024:fixme:win:DisableProcessWindowsGhosting : stub"), 0, 0),
+))
+def test_frames_counted(log_text, frames, spans):
+    rates = verdicts.frame_rates(log_text)
+    assert (verdicts.frames_counted(rates), len(rates)) == (frames, spans)
+
+
+@pytest.mark.parametrize("rates, slowest_ms, rate_range", cases(
+    # The slowest frame time of the first log's rates, rounded up to whole ms.
+    ("slowest frame", verdicts.frame_rates(log(FRAMES)), 26, "38.5 to 40.1 frames a second"),
+    ("no rates: no slowest frame", [], None, ""),
+))
+def test_slowest_frame(rates, slowest_ms, rate_range):
+    assert (verdicts.slowest_frame_ms(rates), verdicts.rate_range(rates)) == (slowest_ms, rate_range)
+
+
+@pytest.mark.parametrize("log_text, count, sample", cases(
+    ("Wine 8's words, three times",
+     log(FRAMES, SWALLOWED_WINE8, "0024:err:dxgi:DXGI: Failed to parse display metadata", SWALLOWED_WINE8,
+         SWALLOWED_WINE8), 3, SWALLOWED_WINE8),
+    ("Wine 10's words", log(FRAMES, SWALLOWED_WINE10), 1, SWALLOWED_WINE10),
+    ("none in a clean run", log(FRAMES), 0, ""),
+    ("an exception that ended the program is not one swallowed",
+     log(FRAMES, "wine: Unhandled exception 0xc0000094 in thread 24 at address 000000014000159A (thread 0024), "
+                 "starting debugger..."), 0, ""),
+))
+def test_swallowed_exceptions(log_text, count, sample):
+    assert verdicts.swallowed_exceptions(log_text) == (count, sample)
+
+
+@pytest.mark.parametrize("log_text, before, swallowed", cases(
+    ("no abort: the whole log", log(FRAMES, SWALLOWED_WINE10), log(FRAMES, SWALLOWED_WINE10), 1),
+    ("what came after the abort is cut off",
+     log(FRAMES, SWALLOWED_WINE8, ABORT_ASSERTION, SWALLOWED_WINE8, SWALLOWED_WINE8),
+     log(FRAMES, SWALLOWED_WINE8), 1),
+    ("an abort first: nothing before it", log(ABORT_WASSERT, SWALLOWED_WINE10), "", 0),
+    ("an abort line ended as Windows does is cut off too",
+     log(FRAMES, ABORT_ASSERTION + "\r", SWALLOWED_WINE10), log(FRAMES), 0),
+    ("an abort on the log's last line, unended", log(FRAMES) + ABORT_WASSERT, log(FRAMES), 0),
+    ("a missing log", None, "", 0),
+))
+def test_log_before_abort(log_text, before, swallowed):
+    assert verdicts.log_before_abort(log_text) == before
+    assert verdicts.swallowed_exceptions(verdicts.log_before_abort(log_text))[0] == swallowed
+
+
+# --- Held keys --------------------------------------------------------------
+
+HALF_TURN = verdicts.HALF_TURN_MS
+
+
+@pytest.mark.parametrize("shortest, longest, frame, half_turn, expected", cases(
+    ("W at 60 frames a second", 600, 620, 17, None, (532, 688, 266, 1376, 344.0, 1064.0, 1, 1)),
+    # A turn held 1.9 s, the most the whole-frame test once held A: a program
+    # at half the speed counts up to (1930 + 4 f) / 2, which the band's low end
+    # 1900 - 4 f leaves out only at frames under 156 ms (a rule that left out
+    # the frames at the ends passed half the speed at frames of 208 to 233 ms,
+    # and one that took two frames where the band takes four, at 136 to
+    # 158 ms). The band reaches half a turn at all of these.
+    ("A held 1.9 s at frames of 215 ms: half the speed cannot be told", 1900, 1930, 215, HALF_TURN,
+     (1040, 2790, 520, 5580, 1395.0, 2080.0, 0, 0)),
+    ("A held 1.9 s at frames of 233 ms: half the speed cannot be told", 1900, 1930, 233, HALF_TURN,
+     (968, 2862, 484, 5724, 1431.0, 1936.0, 0, 0)),
+    ("A held 1.9 s at frames of 208 ms: half the speed cannot be told", 1900, 1930, 208, HALF_TURN,
+     (1068, 2762, 534, 5524, 1381.0, 2136.0, 0, 0)),
+    ("A held 1.9 s at frames of 156 ms: half the speed reaches the band", 1900, 1930, 156, HALF_TURN,
+     (1276, 2554, 638, 5108, 1277.0, 2552.0, 0, 0)),
+    ("A held 1.9 s at frames of 155 ms: a factor of two is told", 1900, 1930, 155, HALF_TURN,
+     (1280, 2550, 640, 5100, 1275.0, 2560.0, 1, 0)),
+    ("A held 1.6 s at frames of 150 ms: half the speed, four frames over, reaches the band",
+     1600, 1630, 150, HALF_TURN, (1000, 2230, 500, 4460, 1115.0, 2000.0, 0, 0)),
+    ("W held 4 s at frames of 250 ms: a factor of two is told", 4000, 4030, 250, None,
+     (3000, 5030, 1500, 10060, 2515.0, 6000.0, 1, 1)),
+    ("W held 4 s at frames of 350 ms: half the speed, four frames over, reaches the band", 4000, 4030, 350, None,
+     (2600, 5430, 1300, 10860, 2715.0, 5200.0, 0, 1)),
+    ("W held 4 s at frames of 450 ms: half the speed cannot be told", 4000, 4030, 450, None,
+     (2200, 5830, 1100, 11660, 2915.0, 4400.0, 0, 1)),
+    ("half the speed ends exactly at the band's low end: not told", 1200, 1200, 100, None,
+     (800, 1600, 400, 3200, 800.0, 1600.0, 0, 1)),
+    ("a millisecond a frame less: told", 1200, 1200, 99, None, (804, 1596, 402, 3192, 798.0, 1608.0, 1, 1)),
+    ("bounds a factor of two apart tell no factor, at any frame rate", 500, 1000, 0, None,
+     (500, 1000, 250, 2000, 500.0, 1000.0, 0, 1)),
+    ("frames slower than the hold: the band stops at 1 ms, so a count the other way fails; "
+     "the search starts at a quarter of the hold", 450, 470, 300, HALF_TURN,
+     (1, 1670, 112, 3340, 835.0, -1500.0, 0, 1)),
+    ("the search never starts below 1 ms", 3, 3, 1, None, (1, 7, 1, 14, 3.5, -2.0, 0, 1)),
+    # The maze view's turns, held 0.7 s: the band ends short of half a turn up
+    # to frames of 317 ms; from there a correct count may pass half a turn,
+    # where a turn the other way looks the same.
+    ("A held 0.7 s at frames of 317 ms: the band ends short of half a turn", 700, 730, 317, HALF_TURN,
+     (1, 1998, 175, 3996, 999.0, -1136.0, 0, 1)),
+    ("A held 0.7 s at frames of 318 ms: the band reaches half a turn", 700, 730, 318, HALF_TURN,
+     (1, 2002, 175, 4004, 1001.0, -1144.0, 0, 0)),
+    # The whole-frame turn as it is held (below): 1.9 s less four frame times,
+    # so that its band stays under half a turn.
+    ("A held as the whole-frame test does at frames of 215 ms: not told", 1040, 1070, 215, HALF_TURN,
+     (180, 1930, 260, 3860, 965.0, 360.0, 0, 1)),
+    ("A held so at frames of 119 ms: half the speed reaches the band", 1424, 1454, 119, HALF_TURN,
+     (948, 1930, 474, 3860, 965.0, 1896.0, 0, 1)),
+    ("A held so at frames of 110 ms: told", 1460, 1490, 110, HALF_TURN, (1020, 1930, 510, 3860, 965.0, 2040.0, 1, 1)),
+    # Ends in fractions of a ms are cut, not rounded (686.8 to 686); the
+    # bash table's band ends were all whole.
+    ("a fractional frame time: the ends cut to whole ms", 600, 620, 16.7, None,
+     (533, 686, 266, 1373, 343.4, 1066.4, 1, 1)),
+))
+def test_held_key_bounds(shortest, longest, frame, half_turn, expected):
+    bounds = verdicts.held_key_bounds(shortest, longest, frame, half_turn)
+    assert bounds == HeldBounds(*expected)
+    assert type(bounds.factor_told) is type(bounds.way_told) is bool
+
+
+@pytest.mark.parametrize("count, sign, low, high, way_told, expected", cases(
+    ("A: within the band", 712, 1, 632, 768, 1, True),
+    ("A: the band's ends count", 632, 1, 632, 768, 1, True),
+    ("A: just below it", 631.9, 1, 632, 768, 1, False),
+    ("A: the band's top end", 768, 1, 632, 768, 1, True),
+    ("A: just above it", 768.1, 1, 632, 768, 1, False),
+    ("D counts backwards: turned back within it", -693, -1, 646, 754, 1, True),
+    ("D turned the wrong way", 693, -1, 646, 754, 1, False),
+    ("S: a walk backwards within its band", -3341, -1, 3200, 3456, 1, True),
+    ("A and D swapped", -624, 1, 68, 1378, 1, False),
+    # Where the band reaches half a turn, a right count past it is fitted as a
+    # turn the other way, a full turn less: the same heading, and it passes;
+    # where the band ends short of it, no full turn is added.
+    ("A past half a turn, fitted the other way", -1900, 1, 1, 2100, 0, True),
+    ("the same fit where its band ends short of half a turn", -1900, 1, 1, 2100, 1, False),
+    ("a band above half a turn: its low end, a turn on", -1900, 1, 2100, 2900, 0, True),
+    ("a band above half a turn: just below it", -1901, 1, 2100, 2900, 0, False),
+    ("D past half a turn, fitted the other way", 1950, -1, 1, 2100, 0, True),
+    ("a short turn the other way: a full turn on, past the band", -500, 1, 1000, 2100, 0, False),
+    ("a walk's count is never taken a turn on", -3000, 1, 900, 1200, 1, False),
+))
+def test_count_within_band(count, sign, low, high, way_told, expected):
+    assert verdicts.count_within_band(count, sign, low, high, way_told) is expected
+
+
+@pytest.mark.parametrize("nominal, longest, frame_ms, spared, expected", cases(
+    ("fast frames: the nominal hold", 0.45, 1.9, 17, 2, 0.450),
+    ("sixteen frame times", 0.6, 4, 50, 0, 0.800),
+    ("no frames measured yet: the nominal hold", 0.6, 4, None, 0, 0.600),
+    ("W: no longer than 4 s", 0.6, 4, 450, 0, 4.000),
+    ("A at frames of 100 ms: sixteen frame times", 0.45, 1.9, 100, 2, 1.600),
+    ("A at frames of 215 ms: 1.9 s less two frame times", 0.45, 1.9, 215, 2, 1.470),
+    ("four frame times spared, as the whole-frame turn spares them", 0.45, 1.9, 215, 4, 1.040),
+    ("frames slower than the longest hold: never shorter than the nominal one", 0.45, 1.9, 1700, 2, 0.450),
+))
+def test_hold_seconds(nominal, longest, frame_ms, spared, expected):
+    assert verdicts.hold_seconds(nominal, longest, frame_ms, spared) == expected
+
+
+# --- Settling pictures ------------------------------------------------------
+
+@pytest.mark.parametrize("same, new, aborted, changes, changing_s, past, allowed_s, expected", cases(
+    ("the same picture across new frames", 1, 1, 0, 0, 0, 0, 30, "settled"),
+    ("the same across new frames, after changes and an abort", 1, 1, 1, 9, 20, 1, 30, "settled"),
+    ("the same, no frame between: a stalled program", 1, 0, 0, 0, 0, 0, 30, "again"),
+    ("the same, no frame, and the time is out", 1, 0, 0, 3, 4, 1, 30, "no-frames"),
+    ("changed once after the last key", 0, 1, 0, 1, 1, 0, 30, "again"),
+    ("changed in nine looks", 0, 1, 0, 9, 14, 0, 30, "again"),
+    ("changed in ten looks before any abort", 0, 1, 0, 10, 15, 0, 30, "changing"),
+    ("changed after the abort: its looks are not counted", 0, 0, 1, 4, 6, 0, 30, "again"),
+    ("ten looks before the abort, a change after it", 0, 0, 1, 10, 15, 0, 30, "again"),
+    ("the time out, changing half of it on", 0, 1, 0, 6, 15, 1, 30, "late"),
+    ("the time out, changing only early on", 0, 1, 0, 6, 14, 1, 30, "unsettled"),
+    ("an odd allowance: just short of half", 0, 1, 0, 6, 15, 1, 31, "unsettled"),
+    ("an odd allowance: half and more", 0, 1, 0, 6, 16, 1, 31, "late"),
+    ("the time out after the abort, changing early on", 0, 0, 1, 2, 3, 1, 30, "unsettled"),
+    ("the time out after the abort, changing half before it", 0, 0, 1, 6, 15, 1, 30, "late"),
+    ("ten looks, the time out too: the looks decide", 0, 1, 0, 10, 29, 1, 30, "changing"),
+))
+def test_settle_step(same, new, aborted, changes, changing_s, past, allowed_s, expected):
+    assert verdicts.settle_step(same, new, aborted, changes, changing_s, past, allowed_s) == expected
+
+
+# --- Frame times against the floor ------------------------------------------
+
+def floor_cases(*rows):
+    """Rows of program rates, floor rates, factor and what follows; the case
+    is named by the first three."""
+    return [pytest.param(*row, id=f"{row[0]} against {row[1]}, factor {row[2]}") for row in rows]
+
+
+@pytest.mark.parametrize("program, floor, factor, status, program_ms, floor_ms, ratio", floor_cases(
+    ([20, 25, 40], [100, 200, 250], 15, "within", 40.00, 5.00, 8.00),
+    ([40, 20, 25], [250, 100, 200], 15, "within", 40.00, 5.00, 8.00),
+    ([20, 25, 40, 50], [100, 200], 15, "within", 32.50, 7.50, 4.33),
+    ([0.6, 20, 25, 40, 50], [100, 200, 250], 15, "within", 40.00, 5.00, 8.00),
+    # The bash row " 20  25 40 " (the same rates spaced otherwise): the same
+    # rates in another sequence and type.
+    ((20.0, 25.0, 40.0), (100, 200, 250), 15, "within", 40.00, 5.00, 8.00),
+    ([25, 25, 25], [250, 250, 250], 10, "within", 40.00, 4.00, 10.00),
+    ([24, 25, 24], [250, 250, 250], 10, "beyond", 41.67, 4.00, 10.42),
+    ([24, 25, 24], [250, 250, 250], 10.5, "within", 41.67, 4.00, 10.42),
+    ([2.5, 3, 2.8], [70, 80, 66], 7, "beyond", 357.14, 14.29, 25.00),
+    ([2.5, 3, 2.8], [30, 35, 40], 10, "beyond", 357.14, 28.57, 12.50),
+    ([25, 30, 28], [30, 35, 40], 10, "within", 35.71, 28.57, 1.25),
+    ([.5, .5, .5], [1000, 1000, 1000], 2000, "within", 2000.00, 1.00, 2000.00),
+    # No verdict where a list is empty or holds something that is no positive
+    # rate, or the factor is none.
+    ([], [100, 200, 250], 15, "none", None, None, None),
+    ([20, 25, 40], [], 15, "none", None, None, None),
+    # The bash row "   " (blanks alone): an empty sequence of another type.
+    ((), [100, 200, 250], 15, "none", None, None, None),
+    ([20, 25, 40], [100, 200, 250], None, "none", None, None, None),
+    ([20, 25, 40], [100, 200, 250], 0, "none", None, None, None),
+    ([20, 0, 40], [100, 200, 250], 15, "none", None, None, None),
+    ([20, -25, 40], [100, 200, 250], 15, "none", None, None, None),
+    ([20, "25fps", 40], [100, 200, 250], 15, "none", None, None, None),
+    ([20, 25, 40], [100, "2,5", 250], 15, "none", None, None, None),
+    ([20, ".", 40], [100, 200, 250], 15, "none", None, None, None),
+    # Numbers that no text of Wine's rates holds: an endless rate would make
+    # a frame of 0 ms, and a floor of it a ratio divided by zero.
+    ([20, math.nan, 40], [100, 200, 250], 15, "none", None, None, None),
+    ([20, 25, 40], [100, math.inf, 250], 15, "none", None, None, None),
+    ([20, 25, 40], [100, 200, 250], math.inf, "none", None, None, None),
+))
+def test_frame_time_against_floor(program, floor, factor, status, program_ms, floor_ms, ratio):
+    verdict = verdicts.frame_time_against_floor(program, floor, factor)
+    assert verdict == FloorVerdict(status, program_ms, floor_ms, ratio, None)
+
+
+@pytest.mark.parametrize("program, floor, factor, held_ms, floor_slowest_ms, status, allowed_ms", [
+    pytest.param(*row, id=f"{row[0]} against {row[1]}, factor {row[2]}, held {row[3]!r} "
+                          f"against a slowest span of {row[4]!r}")
+    for row in (
+        ([20, 25, 40], [100, 200, 250], 15, 150, 10, "within", 150),
+        ([20, 25, 40], [100, 200, 250], 15, 151, 10, "hold-beyond", 150),
+        ([20, 25, 40], [100, 200, 250], 13, 130, 10, "within", 130),
+        ([20, 25, 40], [100, 200, 250], 10.5, 105, 10, "within", 105),
+        ([20, 25, 40], [100, 200, 250], 10.5, 106, 10, "hold-beyond", 105),
+        # A factor that makes a fraction of a ms: the allowance is rounded down.
+        ([20, 25, 40], [100, 200, 250], 10.5, 115, 11, "within", 115),
+        ([20, 25, 40], [100, 200, 250], 10.5, 116, 11, "hold-beyond", 115),
+        # A median beyond the factor is that failure, whatever the hold.
+        ([2.5, 3, 2.8], [70, 80, 66], 7, 200, 16, "beyond", 112),
+        # The floor's slowest span alone: the allowance, for what a hold may
+        # not tell.
+        ([20, 25, 40], [100, 200, 250], 13, None, 8, "within", 104),
+        ([20, 25, 40], [100, 200, 250], 13, None, None, "within", None),
+        # No verdict on a hold with no floor's span to hold it to, or one in
+        # no whole ms.
+        ([20, 25, 40], [100, 200, 250], 13, 130, None, "none", None),
+        ([20, 25, 40], [100, 200, 250], 13, 130.5, 10, "none", None),
+        ([20, 25, 40], [100, 200, 250], 13, "ten", 10, "none", None),
+        # Below zero is no time either; the bash table had no such hold.
+        ([20, 25, 40], [100, 200, 250], 13, -130, 10, "none", None),
+    )
+])
+def test_hold_against_floor(program, floor, factor, held_ms, floor_slowest_ms, status, allowed_ms):
+    verdict = verdicts.frame_time_against_floor(program, floor, factor, held_ms, floor_slowest_ms)
+    assert (verdict.status, verdict.allowed_ms) == (status, allowed_ms)
+
+
+@pytest.mark.parametrize("implementation, config, factor", [
+    pytest.param(*row, id=f"the factor for {row[0]} {row[1]!r}") for row in (
+        ("dxvk", "", 7),
+        ("dxvk", "renderer=vulkan", 7),
+        ("wined3d", "renderer=vulkan", 10),
+        ("wined3d", "renderer=vulkan,csmt=0x0", 10),
+        ("wined3d", "renderer=gl,csmt=0x0", 16),
+        ("wined3d", "renderer=gl", 13),
+        ("wined3d", "", 13),
+    )
+])
+def test_floor_factor(implementation, config, factor):
+    assert verdicts.floor_factor(implementation, config) == factor
+
+
+# --- Regions scaled to the screen -------------------------------------------
+
+@pytest.mark.parametrize("region, width, height, expected", cases(
+    ("1280x720: the region itself", (200, 100, 30, 40), 1280, 720, (200, 100, 30, 40)),
+    # The corners are rounded, not the size: rows 1.5 to 14 come to 12, where
+    # the height 12.5 rounded alone would be 13.
+    ("320x180: a quarter, corners rounded", (100, 50, 10, 6), 320, 180, (25, 12, 3, 2)),
+    # A size rounded alone would end at 1921, off the screen.
+    ("a region at the picture's edge still ends there", (279, 120, 1001, 600), 1920, 1080, (418, 180, 1502, 900)),
+    ("the whole picture at 320x180", (1280, 720, 0, 0), 320, 180, (320, 180, 0, 0)),
+))
+def test_scaled_region(region, width, height, expected):
+    assert verdicts.scaled_region(region, width, height) == expected
+
+
+# 1366x768 is sold as 16:9 but is not quite; the bash table held no screen.
+@pytest.mark.parametrize("width, height", [(1024, 768), (1366, 768)])
+def test_scaled_region_not_16_9(width, height):
+    with pytest.raises(ValueError, match=f"{width}x{height}"):
+        verdicts.scaled_region((200, 100, 30, 40), width, height)

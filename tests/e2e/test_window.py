@@ -1,0 +1,29 @@
+"""The program's window, seen from both sides, and the ways to end it."""
+from harness import CLASS_NAME, TITLE
+
+
+def test_window_and_its_endings(run):
+    """One borderless window covering the screen, with the program's title
+    and class; Escape and Alt+F4 both end the program with 0."""
+    program = run.start("program")
+    window = run.window(program)
+    desktop = window["desktop"]
+    assert window["title"] == TITLE
+    assert window["class"] == CLASS_NAME
+    assert window["rect"] == f"0,0,{desktop}"
+    assert window["client"] == desktop
+    assert window["style"] == "0x94000000", "not WS_POPUP | WS_VISIBLE | WS_CLIPSIBLINGS"
+    assert window["exstyle"] == "0x00000000"
+
+    # The same seen from X: at the top-left corner, as large as the screen.
+    x_window = run.program_window(program)
+    assert run.screen.window_geometry(x_window) == (0, 0, run.screen.width, run.screen.height)
+    assert run.screen.window_title(x_window) == TITLE
+
+    run.send_keys(program, "Escape")
+    assert run.wait_exit(program) == 0, "exit code after Escape"
+
+    program = run.start("program-alt-f4")
+    run.window(program, "the window, the second time,")
+    run.send_keys(program, "Alt_L", "F4")
+    assert run.wait_exit(program) == 0, "exit code after Alt+F4"

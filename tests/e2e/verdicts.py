@@ -1,0 +1,305 @@
+"""The end-to-end verdicts' readings of Wine's log and their arithmetic.
+
+Plain functions that return what they find: none starts anything, prints or
+fails a test, so that test_verdicts.py holds each to answers worked out by hand.
+A log is given as its text; None, a log never written, reads as an empty one.
+"""
+import math
+import re
+import statistics
+from typing import NamedTuple
+
+# A turn's picture repeats every full turn: twice this, in ms of a held key.
+HALF_TURN_MS = 2000
+
+# Looks at a changing picture, before any abort, after which it is the
+# program's failure: a right program's picture settles a frame or two after
+# the last key.
+UNSETTLED_LOOKS = 10
+
+_FPS_LINE = re.compile(r"trace:fps:.* @ approx [0-9.]*fps")
+_LEADING_NUMBER = re.compile(r"\s*[+-]?(?:[0-9]+\.?[0-9]*|\.[0-9]+)(?:[eE][+-]?[0-9]+)?")
+_WINE_ABORT = re.compile(
+    r'Assertion failed: .*vkAllocateDescriptorSets|:err:msvcrt:_wassert \(L".*vkAllocateDescriptorSets')
+_SWALLOWED = re.compile(r"(?:KiUserCallbackDispatcher|user_callback_handler) ignoring exception")
+
+
+def _lines(log_text):
+    return log_text.split("\n") if log_text else []
+
+
+def _leading_number(text):
+    """What awk makes of TEXT as a number: its leading number, else 0."""
+    match = _LEADING_NUMBER.match(text)
+    return float(match.group()) if match else 0.0
+
+
+def frame_rates(log_text: str | None) -> list[float]:
+    """Wine's frame rates of the program in the log so far, in order.
+
+    Every 1.5 s or so Wine writes the rate of the frames presented since its
+    last line ("trace:fps:wglSwapBuffers @ approx N fps", under WINEDEBUG=fps);
+    the first line of each counts none and reads 0. Under wined3d the X11
+    driver and wined3d each write one for the same frames, so only the lines
+    of the function named first are read.
+    """
+    rates = []
+    first = ""
+    for line in _lines(log_text):
+        if not _FPS_LINE.search(line):
+            continue
+        source = line[line.rfind("trace:fps:") + len("trace:fps:"):].split(" ", 1)[0]
+        if not first:
+            first = source
+        rate = line[line.rfind(" @ approx ") + len(" @ approx "):].split("fps", 1)[0]
+        if source == first and _leading_number(rate) > 0:
+            rates.append(_leading_number(rate))
+    return rates
+
+
+def slowest_frame_ms(rates) -> int | None:
+    """The longest mean frame time of RATES in whole ms, rounded up; None for none."""
+    rates = list(rates)
+    return int(1000 / min(rates) + 0.999) if rates else None
+
+
+def rate_range(rates) -> str:
+    """The slowest and fastest of RATES, for the record ("" for none)."""
+    rates = list(rates)
+    return f"{min(rates):.1f} to {max(rates):.1f} frames a second" if rates else ""
+
+
+def frames_counted(rates) -> int:
+    """About how many frames Wine counted: each rate covers about 1.5 s."""
+    return int(sum(rate * 1.5 for rate in rates))
+
+
+def _abort_match(log_text):
+    return _WINE_ABORT.search(log_text) if log_text else None
+
+
+def wine_abort_line(log_text: str | None) -> str | None:
+    """The line where Wine's Vulkan back end ended the program by its own
+    assertion (winevulkan's "vkAllocateDescriptorSets", after some hundreds of
+    frames under Wine 10), or None where it did not.
+
+    Wine writes it as the C runtime's "Assertion failed: ..." or, on Debian 13
+    and with no such line, as its own ":err:msvcrt:_wassert (L"..." message;
+    the first of either is the one.
+    """
+    match = _abort_match(log_text)
+    if match is None:
+        return None
+    end = log_text.find("\n", match.end())
+    line = log_text[log_text.rfind("\n", 0, match.start()) + 1:end if end >= 0 else len(log_text)]
+    return line.replace("\r", "")
+
+
+def log_before_abort(log_text: str | None) -> str:
+    """The log up to Wine's abort line, without it; the whole log where there
+    is none. What the abort itself sets off is not the program's."""
+    match = _abort_match(log_text)
+    if match is None:
+        return log_text or ""
+    return log_text[:log_text.rfind("\n", 0, match.start()) + 1]
+
+
+def swallowed_exceptions(log_text: str | None) -> tuple[int, str]:
+    """How many exceptions on the program's thread Wine swallowed where it
+    called the window procedure, and the first such line ("" for none).
+
+    Wine 8 says "KiUserCallbackDispatcher ignoring exception", Wine 10
+    "user_callback_handler ignoring exception". The program went on from each
+    without the rest of that message's handling, and key presses were lost
+    with them: a failure of the run, whoever raised them.
+    """
+    swallowed = [line for line in _lines(log_text) if _SWALLOWED.search(line)]
+    return len(swallowed), swallowed[0].replace("\r", "") if swallowed else ""
+
+
+class HeldBounds(NamedTuple):
+    """What held_key_bounds finds; the four times in whole ms, truncated."""
+    low: int
+    high: int
+    fit_from: int
+    fit_to: int
+    half_most: float
+    twice_least: float
+    factor_told: bool
+    way_told: bool
+
+
+def held_key_bounds(shortest_ms, longest_ms, frame_ms, half_turn_ms=None) -> HeldBounds:
+    """What the program may count for a key held between SHORTEST_MS and
+    LONGEST_MS at frames of up to FRAME_MS (f); HALF_TURN_MS for a turn, None
+    for a walk.
+
+    The program adds up the frames that see the key down, each counted whole,
+    and Wine may hand a key over a frame late, so each end of the hold is off
+    by up to a frame; but f is a mean over 1.5 s, so the band (low, high)
+    allows four frame times each way, never down to zero, where a count the
+    other way would pass. A fit searches from half its low end (a quarter of
+    the shortest hold and 1 ms at the least: a key that did nothing must not
+    fit) to twice its high end, so that a factor of two is found. A program at
+    half the speed counts up to half_most, one at twice the speed down to
+    twice_least; factor_told where both lie outside the band. A turn's picture
+    repeats every full turn, so way_told only where the band ends short of
+    half a turn; always for a walk.
+    """
+    low = max(shortest_ms - 4 * frame_ms, 1)
+    high = longest_ms + 4 * frame_ms
+    fit_from = max(low / 2, shortest_ms / 4, 1)
+    half_most = (longest_ms + 4 * frame_ms) / 2
+    twice_least = 2 * (shortest_ms - 4 * frame_ms)
+    return HeldBounds(
+        low=int(low), high=int(high), fit_from=int(fit_from), fit_to=int(2 * high),
+        half_most=float(f"{half_most:.1f}"), twice_least=float(f"{twice_least:.1f}"),
+        factor_told=half_most < low and twice_least > high,
+        way_told=half_turn_ms is None or high < half_turn_ms)
+
+
+def count_within_band(count, sign, low, high, way_told) -> bool:
+    """Whether COUNT, the ms the program counted a key (fitted from a picture;
+    SIGN -1 for a key that counts backwards), lies within LOW to HIGH.
+
+    Where the way is not told (a turn's band reaches half a turn) a full turn
+    more counts too: a fit tells a heading only up to a full turn, and a right
+    count past half a turn is fitted as one the other way.
+    """
+    turned = count * sign
+    full_turn = 2 * HALF_TURN_MS
+    return low <= turned <= high or (not way_told and low <= turned + full_turn <= high)
+
+
+def settle_step(same, new_frames, aborted, changes, changing_s, past_deadline, allowed_s) -> str:
+    """What one more look decides while a picture is awaited to settle.
+
+    SAME: this shot matched the last pixel for pixel; NEW_FRAMES: the program
+    presented frames between them; ABORTED: Wine's own abort has ended it;
+    CHANGES: looks that found the picture changed before any abort, the last
+    CHANGING_S after the first look; PAST_DEADLINE once ALLOWED_S have passed.
+    "changing" and "late" are the program's failures (changed in
+    UNSETTLED_LOOKS looks, or half the time on, before any abort);
+    "no-frames" and "unsettled" leave the verdict to what ended the program.
+    """
+    if same:
+        if new_frames:
+            return "settled"
+        return "no-frames" if past_deadline else "again"
+    if not aborted and changes >= UNSETTLED_LOOKS:
+        return "changing"
+    if not past_deadline:
+        return "again"
+    return "late" if 2 * changing_s >= allowed_s else "unsettled"
+
+
+def hold_seconds(nominal, longest, frame_ms, spared_frames=0) -> float:
+    """How long to hold a key, in s to three decimals.
+
+    Sixteen frame times where that is longer than NOMINAL, so that a hold is
+    long against the tolerance of its count even where frames come half as
+    fast by the time it is judged; but no longer than LONGEST less
+    SPARED_FRAMES frame times (a count runs up to two frames over its hold),
+    beyond which the camera goes where the test cannot judge it; and never
+    shorter than NOMINAL. FRAME_MS is None while Wine has measured no frames.
+    """
+    frame_s = (frame_ms or 0) / 1000
+    hold = min(16 * frame_s, longest - (spared_frames or 0) * frame_s)
+    return float(f"{max(hold, nominal):.3f}")
+
+
+class FloorVerdict(NamedTuple):
+    """The program's frame times against the floor's; the figures are None
+    where status is "none", allowed_ms None where no floor's span was given."""
+    status: str
+    program_median_ms: float | None
+    floor_median_ms: float | None
+    ratio: float | None
+    allowed_ms: int | None
+
+
+def median(values) -> float:
+    return statistics.median(values)
+
+
+def _is_positive_number(value):
+    return (isinstance(value, (int, float)) and not isinstance(value, bool)
+            and math.isfinite(value) and value > 0)
+
+
+def _is_whole_ms(value):
+    return value is None or (isinstance(value, int) and not isinstance(value, bool) and value >= 0)
+
+
+def frame_time_against_floor(program_rates, floor_rates, factor, held_ms=None,
+                             floor_slowest_ms=None) -> FloorVerdict:
+    """The program's median frame time against FACTOR times the floor's.
+
+    Rates are those of Wine's spans of frames (frames a second, each the mean
+    of about 1.5 s). "within" where the program's median is at most FACTOR
+    times the floor's, else "beyond"; "none" where a list holds no rates or
+    anything but positive numbers, or FACTOR is none. With HELD_MS, the
+    slowest span across a hold, and FLOOR_SLOWEST_MS, the floor's slowest span
+    (whole ms both), a median within the factor with a hold slower than
+    allowed_ms (FACTOR times the latter, rounded down) is "hold-beyond".
+    The medians, not the slowest spans: on a busy machine, and beside the
+    test's own judge, single spans of a right program came 10 to 40 times the
+    floor's median, as slow as a frame loop that sleeps 300 ms; its median
+    did not.
+    """
+    none = FloorVerdict("none", None, None, None, None)
+    program_rates, floor_rates = list(program_rates), list(floor_rates)
+    if not program_rates or not floor_rates or not _is_positive_number(factor):
+        return none
+    if not all(_is_positive_number(rate) for rate in program_rates + floor_rates):
+        return none
+    if not _is_whole_ms(held_ms) or not _is_whole_ms(floor_slowest_ms):
+        return none
+    if held_ms is not None and floor_slowest_ms is None:
+        return none
+    program_ms = median([1000 / rate for rate in program_rates])
+    floor_ms = median([1000 / rate for rate in floor_rates])
+    allowed_ms = None if floor_slowest_ms is None else int(factor * floor_slowest_ms)
+    if program_ms > factor * floor_ms:
+        status = "beyond"
+    elif held_ms is not None and held_ms > allowed_ms:
+        status = "hold-beyond"
+    else:
+        status = "within"
+    return FloorVerdict(status, float(f"{program_ms:.2f}"), float(f"{floor_ms:.2f}"),
+                        float(f"{program_ms / floor_ms:.2f}"), allowed_ms)
+
+
+def floor_factor(implementation: str, wine_d3d_config: str) -> float:
+    """How many times the floor's median frame time the program's may take
+    under IMPLEMENTATION (wined3d or dxvk) and, for wined3d, its configuration.
+
+    The floor's frame is the configuration's present alone, whose cost differs
+    from one configuration to the next far more than the program's drawing
+    does, and a busy machine slows the two unevenly: so one factor each,
+    between the largest ratio measured of the right program and the smallest
+    of one whose frame loop sleeps 300 ms (docs/testing.md).
+    """
+    if implementation == "dxvk":
+        return 7
+    if "renderer=vulkan" in wine_d3d_config:
+        return 10
+    if "csmt=0x0" in wine_d3d_config:
+        return 16
+    return 13
+
+
+def scaled_region(region, screen_width, screen_height) -> tuple[int, int, int, int]:
+    """REGION (width, height, x, y) of a 1280x720 picture, scaled to a screen
+    of the same shape, 16:9, where the picture is the same, only larger or
+    smaller. The corners are scaled and rounded, so that a region that ends
+    at the picture's edge still does."""
+    if screen_width * 9 != screen_height * 16:
+        raise ValueError(f"regions are scaled to a 16:9 screen, not {screen_width}x{screen_height}")
+    factor = screen_width / 1280
+    width, height, x, y = region
+
+    def scaled(value):
+        return int(value * factor + 0.5)
+
+    return scaled(x + width) - scaled(x), scaled(y + height) - scaled(y), scaled(x), scaled(y)
