@@ -48,13 +48,15 @@ def screen():
     if not name:
         own = xdisplay.VirtualDisplay(1280, 720)
         name = own.name
-    connection = xdisplay.Screen(name)
-    connection.owned = own is not None
-    connection.release_keys()
-    yield connection
-    connection.close()
-    if own is not None:
-        own.stop()
+    try:
+        connection = xdisplay.Screen(name)
+        connection.owned = own is not None
+        connection.release_keys()
+        yield connection
+        connection.close()
+    finally:
+        if own is not None:
+            own.stop()
 
 
 @pytest.fixture

@@ -32,15 +32,8 @@ FLOOR_TITLE = "Clear and present floor"
 # along +X, its yaw -pi/2 rounded to a float.
 START_STATE = (-1.5707963705062866, 2.0, -10.0)
 
-# A hold's own time, beyond the wait asked of it: the key's press and release
-# (measured, a few ms), with room to spare.
-HOLD_OVERHEAD_MS = 30
-# While a turn is followed, the time between two looks, and how far from the
-# last heading the next is looked for, in ms of a held key: more than three
-# times the right speed's step, and well short of the quarter turn (1000 ms)
-# at which two walls one unit away look alike.
+# While a turn is followed, the time between two looks.
 TRACKED_LOOK_SECONDS = 0.125
-TRACKED_WINDOW_MS = 400
 
 # Wine's spans of frames measured of the floor, and of the program before its
 # frame times are held to the floor's.
@@ -94,10 +87,14 @@ class Wine:
         self.run_script = self.tree / f"wine-run{suffix}"
         base = {k: v for k, v in os.environ.items() if k not in ("WINEDEBUG", "DXVK_LOG_PATH", "DXVK_LOG_LEVEL")}
         base["DISPLAY"] = display_name
-        printed = subprocess.run(
+        sourced = subprocess.run(
             ["bash", "-c", 'source "$1" >/dev/null && echo "D3D_IMPLEMENTATION=$D3D_IMPLEMENTATION" && env -0',
              "wine-env", str(self.tree / f"wine-env{suffix}")],
-            env=base, stdin=subprocess.DEVNULL, capture_output=True, check=True).stdout
+            env=base, stdin=subprocess.DEVNULL, capture_output=True)
+        if sourced.returncode != 0:
+            pytest.fail(f"the tree's Wine environment wine-env{suffix} could not be read: "
+                        f"{sourced.stderr.decode(errors='replace').strip()}")
+        printed = sourced.stdout
         first, _, rest = printed.partition(b"\n")
         self.implementation = first.decode().split("=", 1)[1]
         self.env = dict(item.split("=", 1) for item in rest.decode(errors="replace").split("\0") if "=" in item)
@@ -108,8 +105,11 @@ class Wine:
         """Makes the prefix where it is missing, furnishes it (DXVK's DLLs),
         and starts Wine's server and services, which outlive each program by
         a few seconds: the prefix's own wrapper, once per test."""
-        result = subprocess.run([str(self.run_script), "cmd", "/c", "exit"], env=self.env, timeout=seconds,
-                                stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        try:
+            result = subprocess.run([str(self.run_script), "cmd", "/c", "exit"], env=self.env, timeout=seconds,
+                                    stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        except subprocess.TimeoutExpired:
+            pytest.fail(f"Wine's prefix was not ready within {seconds:.0f} s ({self.run_script} cmd /c exit)")
         if result.returncode != 0:
             pytest.fail(f"Wine's prefix could not be prepared ({self.run_script}): "
                         f"{result.stderr.decode(errors='replace').strip()}")
@@ -253,7 +253,6 @@ class Run:
         self.floor_measurements = 0
         self.factor = verdicts.floor_factor(wine.implementation, settings.wine_d3d_config)
         self.checked = None
-        self.skipped_parts = []
         self.untold = []
 
     # Starting and ending
@@ -309,29 +308,11 @@ class Run:
         for program in self.programs:
             program.end(self.screen)
 
-    @contextlib.contextmanager
-    def part(self, description):
-        """A part of the test with programs of its own: where it ends as a
-        skip (Wine's abort cut it short, or it left something untold), the
-        test goes on with the next and ends as a skip naming it; a failure
-        ends the test."""
-        untold_before = len(self.untold)
-        try:
-            yield
-            if len(self.untold) > untold_before:
-                pytest.skip("; ".join(self.untold[untold_before:]))
-        except pytest.skip.Exception as skip:
-            self.skipped_parts.append(f"{description} ({skip.msg})")
-        finally:
-            self.end_all()
-            self.programs = [p for p in self.programs if p.alive()]
-
     def end_judged(self):
-        """A skip naming what was left untold and the parts cut short, once
+        """A skip naming what the machine was too slow to tell, once
         everything else has been judged."""
-        untold = self.untold + self.skipped_parts
-        if untold:
-            pytest.skip("everything else was judged, but not this: " + "; ".join(untold))
+        if self.untold:
+            pytest.skip("everything else was judged, but not this: " + "; ".join(self.untold))
 
     # Failures and skips
 
@@ -585,16 +566,18 @@ class Run:
 
     # Keys held
 
-    def hold(self, program, key, seconds):
+    def hold(self, program, key, seconds, look=None):
         """Holds KEY for about SECONDS in the program's window, from the
         start of a span of Wine's that holds nothing of what came before
-        (the judge's work on the last picture slows the program's frames)."""
+        (the judge's work on the last picture slows the program's frames);
+        LOOK, where given, is called every TRACKED_LOOK_SECONDS while the key
+        is down."""
         spans = len(program.rates())
         if spans:
             self.wait_for_spans(program, spans + 1, f"{key} was held")
         self.focus(program)
         spans_before = len(program.rates())
-        shortest, longest = self.screen.hold(key, seconds)
+        shortest, longest = self.screen.hold(key, seconds, look, TRACKED_LOOK_SECONDS)
         return Hold(key, shortest, longest, spans_before, len(program.rates()))
 
     def held_frames(self, program, hold):
@@ -650,68 +633,54 @@ class Run:
         return bounds
 
     def turn(self, program, name, key, start, sign, description):
-        """A held turn key, judged with a speed off by a factor of two told
-        at the slowest frames that the floor allows. A picture tells a
-        heading only within half a turn, so where a hold short of that cannot
-        tell the factor (frames over about 120 ms), the key is held longer and
-        the turn followed through screenshots taken while it is down, each a
-        small part of a turn from the last: the settled picture is then
-        fitted near the heading they lead to, with no turn's doubt.
-        Returns the picture, the fitted time and the state."""
+        """A held turn key, judged with a speed off by a factor of two and
+        its way told at the slowest frames that the floor allows. A picture
+        tells a heading only within half a turn, and a hold within that tells
+        a factor of two only at frames under about 120 ms
+        (verdicts.hold_tells): so the key is held for sixteen such frames,
+        and the turn followed through screenshots taken while it is down,
+        each a small step from the last; the settled picture is fitted within
+        half a turn of where they lead, and the count judged as a walk's is,
+        with no turn's doubt. Returns the picture, the fitted time and the
+        state."""
         allowed = self.floor_allowed_ms()
-        seconds = verdicts.hold_seconds(0.45, 1.9, allowed, 4)
-        short = verdicts.held_key_bounds(seconds * 1000, seconds * 1000 + HOLD_OVERHEAD_MS, allowed,
-                                         verdicts.HALF_TURN_MS)
-        if short.factor_told:
-            hold = self.hold(program, key, seconds)
-            fit = self.fit_range(program, hold, 1, turn=True)
-            picture, fitted, state = self.judge_frame(program, name, "turn", start, fit, either_way=True)
-            self.judge_held(program, picture, hold, fitted, sign, turn=True, factor=True, description=description)
-            return picture, fitted, state
-        hold, samples = self.hold_followed(program, key, verdicts.hold_seconds(0.45, 600, allowed))
-        followed = self.follow_turn(samples, start)
+        step = max(1, self.screen.width // 320)
+        looks = []
+        hold = self.hold(program, key, verdicts.hold_seconds(0.45, 600, allowed), lambda: looks.append(
+            (time.monotonic(), numpy.ascontiguousarray(self.screen.screenshot()[::step, ::step]))))
+        # The frames across the hold first: the steps below are judged
+        # against them.
+        self.held_bounds(program, hold, turn=False)
+        followed = self.follow_turn(program, looks, start, allowed, f"{description} (followed while held)")
+        print(f"followed through {len(looks)} looks while {key} was held, to {followed:.0f} ms")
         # The count ended a look's interval, and a few frames, beyond the
         # last look: within half a turn of it, where one heading is told.
         half = verdicts.HALF_TURN_MS - 1
-        fit = (followed - half, followed + half)
-        picture, fitted, state = self.judge_frame(program, name, "turn", start, fit)
-        print(f"followed through {len(samples)} looks while {key} was held, to {followed:.0f} ms")
+        picture, fitted, state = self.judge_frame(program, name, "turn", start, (followed - half, followed + half))
         self.judge_held(program, picture, hold, fitted, sign, turn=False, factor=True, description=description)
         return picture, fitted, state
 
-    def hold_followed(self, program, key, seconds):
-        """Holds KEY for about SECONDS as hold() does, taking a screenshot
-        every TRACKED_LOOK_SECONDS while it is down."""
-        spans = len(program.rates())
-        if spans:
-            self.wait_for_spans(program, spans + 1, f"{key} was held")
-        self.focus(program)
-        spans_before = len(program.rates())
-        samples = []
-        before_press = time.monotonic()
-        self.screen.key_down(key)
-        after_press = time.monotonic()
-        while time.monotonic() - after_press < seconds:
-            samples.append(self.screen.screenshot())
-            time.sleep(max(0.0, min(TRACKED_LOOK_SECONDS, after_press + seconds - time.monotonic())))
-        before_release = time.monotonic()
-        self.screen.key_up(key)
-        after_release = time.monotonic()
-        hold = Hold(key, int((before_release - after_press) * 1000), int((after_release - before_press) * 1000 + 0.999),
-                    spans_before, len(program.rates()))
-        return hold, samples
-
-    def follow_turn(self, samples, start):
-        """The turn, in ms of a held key, that screenshots taken in turn show
-        from START: each fitted near the last (TRACKED_WINDOW_MS either way)
-        on every fourth pixel or so, a 320-wide picture. Only near: facing a
-        wall one unit away looks the same as facing its neighbour a quarter
-        turn on."""
-        step = max(1, samples[0].shape[1] // 320)
-        last = 0.0
-        for sample in samples:
-            small = numpy.ascontiguousarray(sample[::step, ::step])
-            last, _ = self.judge.fit(small, "turn", start, last - TRACKED_WINDOW_MS, last + TRACKED_WINDOW_MS)
+    def follow_turn(self, program, looks, start, allowed, description):
+        """The turn, in ms of a held key, that screenshots taken in turn (a
+        320-wide sample of each, with the time it was taken) show from START:
+        each fitted within follow_window_ms of the last, a window that a turn
+        at the right speed, at frames the floor allows, never reaches the
+        edge of. Only near: facing a wall one unit away looks the same as
+        facing its neighbour a quarter turn on. A look at the edge is a turn
+        more than twice as fast; where the window had to stop short of a
+        quarter turn (the looks came too far apart), the turn is untold."""
+        last, previous = 0.0, looks[0][0] if looks else 0.0
+        for number, (taken, look) in enumerate(looks, 1):
+            window = verdicts.follow_window_ms((taken - previous) * 1000, allowed)
+            heading, _ = self.judge.fit(look, "turn", start, last - window, last + window)
+            if abs(heading - last) >= window - 1:
+                why = (f"{description}: look {number} of {len(looks)}, {(taken - previous) * 1000:.0f} ms after the "
+                       f"last, found the turn {heading - last:.0f} ms on, at the edge of the {window:.0f} ms that "
+                       f"twice the speed reaches at frames of up to {allowed} ms")
+                if window < verdicts.FOLLOW_WINDOW_MOST_MS:
+                    self.fail_on(program, None, why)
+                self.untold.append(why + "; the looks came too far apart to follow: the machine is too slow to tell")
+            last, previous = heading, taken
         return last
 
     # Whole frames

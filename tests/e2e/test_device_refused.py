@@ -15,15 +15,15 @@ def test_device_refused(run):
     answer, status = run.probe(program, "boxes", str(int(run.settings.start_seconds * 1000)))
     if status != 0:
         run.program_gone(program, f"no message box appeared: {answer}")
-    assert answer["boxes"] == "1"
-    assert answer["text"] == "Nie udalo sie wywolac funkcji D3D11CreateDeviceAndSwapChain!"
-    assert answer["main-visible"] == "0", "the window is visible while the box is up"
+    assert answer.get("boxes") == "1", answer
+    assert answer.get("text") == "Nie udalo sie wywolac funkcji D3D11CreateDeviceAndSwapChain!", answer
+    assert answer.get("main-visible") == "0", f"the window is visible while the box is up: {answer}"
 
-    answer, _ = run.probe(program, "press")
-    assert answer["pressed"] == "1"
+    answer, status = run.probe(program, "press")
+    assert status == 0 and answer.get("pressed") == "1", answer
     window = run.window(program, "the window, after the box,")
     assert window["title"] == TITLE
-    assert run.probe(program, "count-boxes")[0]["boxes"] == "0"
+    assert run.probe(program, "count-boxes")[0].get("boxes") == "0", "a box after the first was dismissed"
 
     run.focus(program)
     run.screen.hold("a", 0.3)
@@ -42,7 +42,7 @@ def test_device_refused(run):
         assert time.monotonic() < deadline, \
             f"the program's loop took no key sent after the held ones within {run.settings.settle_seconds:.0f} s"
         time.sleep(0.1)
-    assert run.probe(program, "count-boxes")[0]["boxes"] == "0", "a box after the keys"
+    assert run.probe(program, "count-boxes")[0].get("boxes") == "0", "a box after the keys"
     assert program.alive(), "the program ended on its own"
 
     run.send_keys(program, "Escape")

@@ -8,11 +8,11 @@ is found, and then fails); the count is then held to the band of the hold as
 it was measured, at the frames measured across it, once those have passed the
 floor's check. Each hold is chosen from the slowest frames that the floor
 allows, so that a speed off by a factor of two is told wherever the program's
-frames pass the floor; a turn is followed through a longer hold where one
-within half a turn cannot tell it.
+frames pass the floor; a turn is followed while held, so that a hold longer
+than half a turn still tells its way.
 """
 from harness import START_STATE, region_means
-from verdicts import hold_seconds, scaled_region
+from verdicts import hold_seconds, hold_tells, scaled_region
 
 
 def regions(run, *region):
@@ -46,31 +46,37 @@ def test_walk_and_turns(run, settings):
     assert b > r + 0.03 and b > 0.3, f"the wall on the right is not blue-grey plaster: {r, g, b}"
 
     # W along row 5, from the start, whose heading is known exactly (a walk
-    # fitted along a fitted heading would carry that heading's error), up to
-    # 4 s: 8 units, which even with a frame of a second
-    # counted on top keeps the eye in the open corridor, short of the far
-    # wall 11 units away.
+    # fitted along a fitted heading would carry that heading's error), for
+    # sixteen of the slowest frames that the floor allows, but 4 s at the
+    # most: 8 units, which even with a frame of a second counted on top keeps
+    # the eye in the open corridor, short of the far wall 11 units away. That
+    # tells a factor of two up to frames of 330 ms; beyond, S tells it.
     run.check_floor(program)
     allowed = run.floor_allowed_ms()
-    hold = run.hold(program, "w", hold_seconds(0.6, 4, allowed))
+    seconds = hold_seconds(0.6, 4, allowed)
+    hold = run.hold(program, "w", seconds)
     fit = run.fit_range(program, hold, 1, turn=False)
     walked, walked_ms, walked_state = run.judge_frame(program, "walked", "walk", START_STATE, fit)
-    run.judge_held(program, walked, hold, walked_ms, 1, turn=False, factor=True, description="W walked forward")
+    run.judge_held(program, walked, hold, walked_ms, 1, turn=False, factor=hold_tells(seconds, allowed),
+                   description="W walked forward")
 
-    # A, from there, fitted either way so that the fit tells left from right
-    # (Run.turn: held within half a turn, or longer and followed while held,
-    # where frames are slow). Not from the start cell: walls one unit away on
-    # three sides look alike a quarter turn apart.
+    # A, from there: held for sixteen of the slowest frames that the floor
+    # allows and followed while held (Run.turn), so that its way and a factor
+    # of two are told. Not from the start cell: walls one unit away on three
+    # sides look alike a quarter turn apart.
     turned, fitted, turned_state = run.turn(program, "turned", "a", walked_state, 1, "A turned left")
 
     # D turns back: the same band, counted the other way.
     back, fitted, back_state = run.turn(program, "turned-back", "d", turned_state, -1, "D turned back to the right")
 
     # S back past the start, through the wall of column 0 and out of the
-    # maze, some 3.4 units beyond the wall's outer face (D has turned back to
-    # within a few frames' turn of the start's heading).
-    nominal = walked_ms / 1000 + 3.2
-    hold = run.hold(program, "s", hold_seconds(nominal, nominal + 2, allowed))
+    # maze, some 3.4 units beyond the wall's outer face and up to 7 (short of
+    # where the far plane cuts the long faces of row 6, along which the
+    # rasterisers' clipping and the reference's part): the walk's factor of
+    # two is told up to frames of some 700 ms. (D has turned back to within a
+    # few frames' turn of the start's heading.)
+    allowed = run.floor_allowed_ms()
+    hold = run.hold(program, "s", hold_seconds(walked_ms / 1000 + 3.2, walked_ms / 1000 + 5, allowed))
     fit = run.fit_range(program, hold, -1, turn=False)
     outside, fitted, outside_state = run.judge_frame(program, "outside", "walk", back_state, fit)
     run.judge_held(program, outside, hold, fitted, -1, turn=False, factor=True, description="S walked back")

@@ -10,7 +10,7 @@ import time
 
 import numpy
 
-from harness import START_STATE
+from harness import START_STATE, picture_difference
 
 
 def hold_until_changed(run, program, key):
@@ -40,7 +40,14 @@ def test_pictures_at_rest_and_after_motion(run):
     window = run.window(program)
     assert window["client"] == f"{run.screen.width},{run.screen.height}", "the client area does not fill the screen"
     assert window["exstyle"] == "0x00000000"
-    run.judge_frame(program, "start")
+    start, _, _ = run.judge_frame(program, "start")
+    # Every configuration draws the same start view, pixel by pixel within a
+    # small tolerance: a mean of 0.1 levels, and 0.1 % of the channels more
+    # than 2 levels off the reference frame (the whole frame's limits are
+    # looser, for ties along edges, which the start view has none of).
+    mean, share = picture_difference(start.pixels, run.judge.compare(start.pixels, START_STATE).reference)
+    assert mean <= 0.1 and share <= 0.1, \
+        f"the start view is not the reference: mean {mean:.3f} levels, {share:.3f} % of channels more than 2 off"
 
     # A turn from the start, fitted over a whole turn either way: a picture of
     # the turn's path (its speed and way are test_keys.py's).

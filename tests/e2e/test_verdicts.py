@@ -356,3 +356,31 @@ def test_scaled_region(region, width, height, expected):
 def test_scaled_region_not_16_9(width, height):
     with pytest.raises(ValueError, match=f"{width}x{height}"):
         verdicts.scaled_region((200, 100, 30, 40), width, height)
+
+
+@pytest.mark.parametrize("seconds, frame_ms, half_turn_ms, expected", [
+    # A turn held within half a turn, 1.9 s less four of the slowest frames
+    # that the floor allows, tells a factor of two only at frames under about
+    # 120 ms: at 144 ms, the floor's allowance measured here, it does not, so
+    # e2e_keys follows its turns through a longer hold.
+    pytest.param(1.324, 144, 2000, False, id="A, 1.324 s at 144 ms: not told"),
+    pytest.param(0.45, 192, 2000, False, id="A at the nominal 0.45 s, 192 ms: not told"),
+    pytest.param(1.46, 117, 2000, True, id="A, 1.46 s at 117 ms: told"),
+    pytest.param(1.42, 120, 2000, False, id="A, 1.42 s at 120 ms: its overhead leaves it short"),
+    pytest.param(4, 330, None, True, id="W, 4 s at 330 ms: told"),
+    pytest.param(4, 331, None, False, id="W, 4 s at 331 ms: not told"),
+    pytest.param(3.07, 192, None, True, id="the followed turn, sixteen frames of 192 ms, as a walk: told"),
+    pytest.param(1.9, 100, 2000, False, id="a band past half a turn: its way is not told"),
+])
+def test_hold_tells(seconds, frame_ms, half_turn_ms, expected):
+    assert verdicts.hold_tells(seconds, frame_ms, half_turn_ms) is expected
+
+
+@pytest.mark.parametrize("look_ms, frame_ms, expected", [
+    pytest.param(125, 20, 290, id="fast frames: twice a look and a frame"),
+    pytest.param(125, 192, 634, id="emulated frames"),
+    pytest.param(125, 325, 900, id="at the cap"),
+    pytest.param(125, 800, 900, id="never a quarter turn"),
+])
+def test_follow_window(look_ms, frame_ms, expected):
+    assert verdicts.follow_window_ms(look_ms, frame_ms) == expected

@@ -303,3 +303,30 @@ def scaled_region(region, screen_width, screen_height) -> tuple[int, int, int, i
         return int(value * factor + 0.5)
 
     return scaled(x + width) - scaled(x), scaled(y + height) - scaled(y), scaled(x), scaled(y)
+
+
+# A hold's own time beyond the wait asked of it: the key's press and release
+# (measured, a few ms), with room to spare.
+HOLD_OVERHEAD_MS = 30
+
+
+def hold_tells(seconds, frame_ms, half_turn_ms=None) -> bool:
+    """Whether a hold of SECONDS tells a speed off by a factor of two at
+    frames of up to FRAME_MS, and for a turn (HALF_TURN_MS) its way too:
+    held_key_bounds for the hold as it will be, HOLD_OVERHEAD_MS longer at
+    the most."""
+    bounds = held_key_bounds(seconds * 1000, seconds * 1000 + HOLD_OVERHEAD_MS, frame_ms, half_turn_ms)
+    return bounds.factor_told and bounds.way_told
+
+
+FOLLOW_WINDOW_MOST_MS = 900.0
+
+
+def follow_window_ms(look_ms, frame_ms) -> float:
+    """How far from the last look's heading, in ms of a held turn key, the
+    next look's is sought while a turn is followed: a look shows a frame up
+    to one frame old and the next the newest, so a look's step is up to
+    LOOK_MS (since the last) + FRAME_MS at the right speed; twice that, for a turn twice as
+    fast; but under 900 ms, short of the quarter turn (1000 ms) at which two
+    walls one unit away look alike."""
+    return min(FOLLOW_WINDOW_MOST_MS, 2 * (look_ms + frame_ms))

@@ -154,18 +154,25 @@ class Screen:
         for name in names:
             self.key_up(name)
 
-    def hold(self, name, seconds):
-        """Holds NAME for about SECONDS. Returns the bounds of the hold as it
+    def hold(self, name, seconds, every=None, interval=None):
+        """Holds NAME for about SECONDS, calling EVERY each INTERVAL seconds
+        while it is down, where given. Returns the bounds of the hold as it
         really was, in ms: the key went down between the two clock readings
         around the press, and up between those around the release, each
         request done by the server once sync returns."""
         before_press = time.monotonic()
         self.key_down(name)
         after_press = time.monotonic()
-        time.sleep(seconds)
-        before_release = time.monotonic()
-        self.key_up(name)
-        after_release = time.monotonic()
+        try:
+            end = after_press + seconds
+            while every is not None and time.monotonic() < end:
+                every()
+                time.sleep(max(0.0, min(interval, end - time.monotonic())))
+            time.sleep(max(0.0, end - time.monotonic()))
+        finally:
+            before_release = time.monotonic()
+            self.key_up(name)
+            after_release = time.monotonic()
         shortest = int((before_release - after_press) * 1000)
         longest = int((after_release - before_press) * 1000 + 0.999)
         return shortest, longest
