@@ -169,7 +169,7 @@ constexpr float START_YAW = static_cast<float>(-3.14159265358979323846 / 2.0);
 // the far edge of the next cube's face passes a 1000th of a pixel left of
 // the centres of column 220 at 320x180. A rasteriser snaps it to 1/256 pixel,
 // onto the centres, where the top-left rule leaves them uncovered (black),
-// while the reference, unsnapped, covers them: a tie, which FrameCheck's
+// while the reference, unsnapped, covers them: a tie, which the end-to-end tests'
 // judgement must allow for in the mean as well as in the share off.
 const State STATES[] = {
     {"start", START_YAW, 2.0f, -10.0f},
@@ -252,7 +252,7 @@ protected:
 reference::Textures WholeFrameOnDevice::textures;
 
 // Every state of the table, drawn by the program's own renderer and shaders,
-// matches the reference frame of the same state as a whole, by FrameCheck's
+// matches the reference frame of the same state as a whole, by the end-to-end tests'
 // judgement. DEVICE_FRAME_PICTURES names a folder that receives every program
 // frame and reference frame; a frame that does not match is written to the
 // working folder anyway.

@@ -326,10 +326,18 @@ class Run:
 
     def program_gone(self, program, message):
         """Evidence was wanted from the program and it gave none: a skip
-        where Wine's abort ended it, else a failure."""
+        where Wine's abort ended it, else a failure, which says how the
+        program ended where it has (its status, and Wine's line on an
+        unhandled exception)."""
         abort = program.abort_line()
         if abort:
             self.skip_for_abort(program, abort, f"what needed the program after it is left unjudged: {message}")
+        status = program.process.poll()
+        if status is not None:
+            message += f"; the program ended with status {status}"
+            crash = re.search(r"^wine: Unhandled.*$", program.log(), re.M)
+            if crash:
+                message += f" ({crash.group(0).strip()})"
         pytest.fail(self.with_swallowed(program, message))
 
     def fail_on(self, program, picture, message):

@@ -83,7 +83,9 @@ def test_walk_and_turns(run, settings):
     # Nothing stops the walk. From 2.6 to 8 units beyond the outer face (at x
     # = -1), the face is lit ahead, and above and below it there is nothing:
     # no floor or ceiling lies outside the grid.
-    if -9 <= outside_state[1] <= -3.6:
+    # (Where frames are slow, D may end a frame's turn short of A, and the
+    # face is then seen aslant: only the whole frame is judged there.)
+    if -9 <= outside_state[1] <= -3.6 and abs(outside_state[0] - START_STATE[0]) < 0.05:
         r, g, b = region_means(outside.pixels, regions(run, 120, 100, 580, 310))
         assert r + g + b > 0.6 and b > r, f"the wall's outer face is not lit ahead: {r, g, b}"
         r, g, b = region_means(outside.pixels, regions(run, 1280, 40, 0, 0))

@@ -1,7 +1,8 @@
 #pragma once
 
 // The judgement of a whole frame of the program against the reference frame,
-// shared by FrameCheck (screenshots) and the device tests (back buffers).
+// shared by the end-to-end tests (screenshots, through the host-built
+// library) and the device tests (back buffers).
 
 #include "ReferenceFrame.h"
 
