@@ -38,13 +38,17 @@ Configure32()
         -DSTATIC_CHECKS_ONLY=$staticOnly >/dev/null
 }
 
-# Configures and builds both trees, everything in them. Once install-deps and
-# ChooseRuns have run.
-BuildBoth()
+# Configure and build one tree, everything in it, with DXVK's DLLs where its
+# programs run (Build32: natively or through qemu-user). Once install-deps
+# and ChooseRuns have run.
+Build64()
 {
     Configure64
     ProvideDxvk "$BUILD64" wine64 || true
     cmake --build "$BUILD64"
+}
+Build32()
+{
     Configure32
     if [[ $RUNS_32BIT -eq 1 || $EMULATES_32BIT -eq 1 ]]; then
         ProvideDxvk "$BUILD32" wine32 || true
