@@ -13,6 +13,7 @@ from pathlib import Path
 import pytest
 
 import harness
+import judge as frame_judge
 import xdisplay
 
 
@@ -82,7 +83,6 @@ def pictures(request, settings):
 
 @pytest.fixture
 def judge(settings):
-    import judge as frame_judge
     return frame_judge.Judge(str(settings.judge_library), str(settings.bitmaps))
 
 

@@ -150,7 +150,6 @@ class Program:
         self.log_file = open(log_path, "wb")
         self.process = subprocess.Popen(command, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                                         stderr=self.log_file)
-        self.exit_code = None
 
     def alive(self):
         return self.process.poll() is None
@@ -721,7 +720,6 @@ class Run:
             code = program.process.wait(self.settings.exit_seconds)
         except subprocess.TimeoutExpired:
             self.program_gone(program, f"the program did not end within {self.settings.exit_seconds:.0f} s")
-        program.exit_code = code
         abort = program.abort_line()
         count, sample = verdicts.swallowed_exceptions(verdicts.log_before_abort(program.log()))
         assert count == 0, f"Wine swallowed {count} exceptions on the program's thread ({sample})"
