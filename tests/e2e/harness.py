@@ -651,14 +651,12 @@ class Run:
         with no turn's doubt. Returns the picture, the fitted time and the
         state."""
         allowed = self.floor_allowed_ms()
-        step = max(1, self.screen.width // 320)
         looks = []
-        hold = self.hold(program, key, verdicts.hold_seconds(0.45, 600, allowed), lambda: looks.append(
-            (time.monotonic(), numpy.ascontiguousarray(self.screen.screenshot()[::step, ::step]))))
+        hold = self.hold(program, key, verdicts.hold_seconds(0.45, 600, allowed), self.looker(looks))
         # The frames across the hold first: the steps below are judged
         # against them.
         self.held_bounds(program, hold, turn=False)
-        followed = self.follow_turn(program, looks, start, allowed, f"{description} (followed while held)")
+        followed, _ = self.follow_turn(program, looks, start, allowed, f"{description} (followed while held)")
         print(f"followed through {len(looks)} looks while {key} was held, to {followed:.0f} ms")
         # The count ended a look's interval, and a few frames, beyond the
         # last look: within half a turn of it, where one heading is told.
@@ -675,8 +673,11 @@ class Run:
         edge of. Only near: facing a wall one unit away looks the same as
         facing its neighbour a quarter turn on. A look at the edge is a turn
         more than twice as fast; where the window had to stop short of a
-        quarter turn (the looks came too far apart), the turn is untold."""
+        quarter turn (the looks came too far apart), the turn is untold.
+        Returns the last heading, and each look's (when it was taken, its
+        heading)."""
         last, previous = 0.0, looks[0][0] if looks else 0.0
+        followed = []
         for number, (taken, look) in enumerate(looks, 1):
             window = verdicts.follow_window_ms((taken - previous) * 1000, allowed)
             heading, _ = self.judge.fit(look, "turn", start, last - window, last + window)
@@ -688,7 +689,174 @@ class Run:
                     self.fail_on(program, None, why)
                 self.untold.append(why + "; the looks came too far apart to follow: the machine is too slow to tell")
             last, previous = heading, taken
-        return last
+            followed.append((taken, heading))
+        return last, followed
+
+    # Keys together
+
+    def play(self, program, steps, look=None):
+        """Plays STEPS in the program's window, each (seconds after the
+        first, what): ("down", KEY), ("up", KEY), or ("stop",) and
+        ("continue",), SIGSTOP and SIGCONT of the program's process; LOOK is
+        called every TRACKED_LOOK_SECONDS in between. From the start of a
+        span of Wine's that holds nothing of what came before. Returns each
+        step's clock readings (before, after), the slowest frame across the
+        play, and its spans for the record; the span that holds a stop is
+        left out of both, as its frame is the stop."""
+        spans = len(program.rates())
+        if spans:
+            self.wait_for_spans(program, spans + 1, "keys were pressed")
+        window = self.program_window(program)
+        pid = self.screen.window_pid(window)
+        if not pid:
+            self.program_gone(program, "the program's window names no process to stop")
+        self.focus(program)
+        spans_before = len(program.rates())
+        stop_spans = []
+
+        def act(what):
+            if what[0] == "down":
+                return lambda: self.screen.key_down(what[1])
+            if what[0] == "up":
+                return lambda: self.screen.key_up(what[1])
+            if what[0] == "stop":
+                return lambda: os.kill(pid, signal.SIGSTOP)
+            return lambda: (os.kill(pid, signal.SIGCONT), stop_spans.append(len(program.rates())))
+
+        try:
+            times = self.screen.play([(at, act(what)) for at, what in steps], look, TRACKED_LOOK_SECONDS)
+        finally:
+            with contextlib.suppress(ProcessLookupError):
+                os.kill(pid, signal.SIGCONT)
+        spans_after = len(program.rates())
+        self.wait_for_spans(program, spans_after + 1, "Wine measured the frames of the keys played")
+        kept = [rate for number, rate in enumerate(program.rates()[:spans_after + 1])
+                if number >= spans_before and number not in stop_spans]
+        frame_ms, rates = verdicts.slowest_frame_ms(kept), verdicts.rate_range(kept)
+        self.check_floor(program, frame_ms, rates)
+        return times, frame_ms, rates
+
+    def looker(self, looks):
+        """A LOOK for play or hold: a 320-wide sample of the screen, with
+        the clock reading when it was taken, added to LOOKS."""
+        step = max(1, self.screen.width // 320)
+        return lambda: looks.append(
+            (time.monotonic(), numpy.ascontiguousarray(self.screen.screenshot()[::step, ::step])))
+
+    def walk_with_a_turn(self, program, name, start, before_s, turn_s, after_s, stop_s=0):
+        """W held throughout; A pressed BEFORE_S on and let go TURN_S later;
+        W let go AFTER_S after that; where STOP_S is given, the program
+        stopped that long (SIGSTOP, then SIGCONT) from a third of the walk
+        before the turn: its clock counts the stop as one long frame.
+        While W is held after A is let go, the walk goes on: looks two
+        frames apart and more all differ. The settled picture is fitted as
+        the walk, the walk while turning and the walk after it, from START,
+        each part within its band at the frames across the play; the turn
+        sought from half its band to twice it, and the picture is that
+        arc's reference frame. Returns the picture, the three times and the
+        state."""
+        steps = [(0, ("down", "w"))]
+        if stop_s:
+            steps += [(before_s / 3, ("stop",)), (before_s / 3 + stop_s, ("continue",))]
+        steps += [(before_s, ("down", "a")), (before_s + turn_s, ("up", "a")),
+                  (before_s + turn_s + after_s, ("up", "w"))]
+        looks = []
+        times, frame_ms, rates = self.play(program, steps, self.looker(looks))
+        w_down, a_down, a_up, w_up = times[0], times[-3], times[-2], times[-1]
+
+        gap = 2 * frame_ms / 1000
+        seen = verdicts.apart([taken for taken, _ in looks], a_up[1] + gap, w_up[0], gap)
+        if len(seen) < 2:
+            self.fail_on(program, None, f"{name}: fewer than two looks {gap:.2f} s apart while W was held after A was "
+                                        f"let go ({len(looks)} looks in all): the walk after the turn was not seen")
+        for earlier, later in zip(seen, seen[1:]):
+            if numpy.array_equal(looks[earlier][1], looks[later][1]):
+                self.fail_on(program, None, f"{name}: the view stood still while W was held after A was let go: two "
+                                            f"looks {looks[later][0] - looks[earlier][0]:.2f} s apart are the same "
+                                            f"(frames of up to {frame_ms} ms: {rates})")
+        print(f"ok: {name}: the walk went on after A was let go: {len(seen)} looks, each unlike the last")
+
+        parts = [("the walk before the turn", verdicts.between_ms(w_down, a_down)),
+                 ("the turn while walking", verdicts.between_ms(a_down, a_up)),
+                 ("the walk after it", verdicts.between_ms(a_up, w_up))]
+        bounds = [verdicts.held_key_bounds(shortest, longest, frame_ms) for _, (shortest, longest) in parts]
+        low = (max(0, bounds[0].low), bounds[1].fit_from, max(0, bounds[2].low))
+        high = (bounds[0].high, bounds[1].fit_to, bounds[2].high)
+        guess = tuple((shortest + longest) / 2 for _, (shortest, longest) in parts)
+        picture = self.settled_picture(program, name)
+        fitted, state = self.fit_arc(picture.pixels, start, guess, low, high)
+        judgement = self.judge.compare(picture.pixels, state)
+        Image.fromarray(judgement.reference).save(self.pictures / f"{name}-reference.png")
+        figures = (f"fitted {fitted[0]:.1f} + {fitted[1]:.1f} + {fitted[2]:.1f} ms, state={state[0]:.6f} "
+                   f"{state[1]:.6f} {state[2]:.6f} {judgement.describe()}")
+        if not judgement.matches:
+            self.fail_on(program, picture, f"{name}: the picture is not the reference frame of the walk with a turn "
+                                           f"held {parts} at frames of up to {frame_ms} ms ({rates}): {figures}")
+        for (what, (shortest, longest)), band, ms in zip(parts, bounds, fitted):
+            if not band.low <= ms <= band.high:
+                self.fail_on(program, picture, f"{name}: {what}: the program counted {ms:.1f} ms; held {shortest} to "
+                                               f"{longest} ms, which allows {band.low} to {band.high} ms at frames of "
+                                               f"up to {frame_ms} ms ({rates}); {figures}")
+        print(f"ok: {name}: {figures}; within {[(band.low, band.high) for band in bounds]} ms")
+        return picture, fitted, state
+
+    def fit_arc(self, pixels, start, guess, low, high):
+        """Judge.fit_arc on the picture, first on a 320-wide average of a
+        larger one, then at its size near what that found."""
+        factor = pixels.shape[1] // 320
+        if factor > 1:
+            height, width = pixels.shape[0] // factor, 320
+            pooled = pixels[:height * factor, :width * factor].reshape(height, factor, width, factor, 3)
+            small = numpy.ascontiguousarray(pooled.mean(axis=(1, 3)).round().astype(numpy.uint8))
+            guess, _ = self.judge.fit_arc(small, start, guess, low, high)
+            near = 4 * factor
+            low = tuple(max(edge, ms - near) for edge, ms in zip(low, guess))
+            high = tuple(min(edge, ms + near) for edge, ms in zip(high, guess))
+        return self.judge.fit_arc(pixels, start, guess, low, high)
+
+    def turn_against_a_turn(self, program, name, start, first_s, both_s, after_s):
+        """A held; D pressed FIRST_S on and let go BOTH_S later, A let go
+        AFTER_S after that; followed while A is held. While both are down
+        the turns cancel: the view stands still; after D is let go it turns
+        again. The settled picture is fitted as one turn of A's time alone
+        less D's, within half a turn of where the looks lead, and held to
+        the band of that time. Returns the picture, the time and the
+        state."""
+        steps = [(0, ("down", "a")), (first_s, ("down", "d")), (first_s + both_s, ("up", "d")),
+                 (first_s + both_s + after_s, ("up", "a"))]
+        looks = []
+        times, frame_ms, rates = self.play(program, steps, self.looker(looks))
+        a_down, d_down, d_up, a_up = times
+        allowed = self.floor_allowed_ms()
+        last, followed = self.follow_turn(program, looks, start, allowed, f"{name} (followed while held)")
+        frames = 2 * frame_ms / 1000
+        both = verdicts.headings_between(followed, d_down[1] + frames, d_up[0])
+        again = verdicts.headings_between(followed, d_up[1] + frames, a_up[0])
+        if both is None or again is None:
+            self.fail_on(program, None, f"{name}: fewer than two looks {'while both keys were down' if both is None else 'after D was let go'}, "
+                                        f"two frames (of up to {frame_ms} ms) after the key: the plan left too little time")
+        if not verdicts.stood_still(both[0]):
+            self.fail_on(program, None, f"{name}: the view turned while A and D were both down: {both[2]} looks over "
+                                        f"{both_s:.2f} s spread over {both[0]:.1f} ms of turn (at most "
+                                        f"{verdicts.STILL_MS} ms), the last {both[1]:+.1f} ms from the first")
+        if not verdicts.turned_on(again[1], again[3], frame_ms):
+            self.fail_on(program, None, f"{name}: after D was let go, with A still down, the view turned "
+                                        f"{again[1]:+.1f} ms over {again[2]} looks in {again[3]:.2f} s: A's turn did "
+                                        "not go on")
+        print(f"ok: {name}: still while both were down ({both[2]} looks within {both[0]:.1f} ms), turning again after "
+              f"({again[1]:.0f} ms over {again[2]} looks)")
+        a_short, a_long = verdicts.between_ms(a_down, a_up)
+        d_short, d_long = verdicts.between_ms(d_down, d_up)
+        # Four edges, each a frame out at the most: the band of two keys.
+        bounds = verdicts.held_key_bounds(a_short - d_long, a_long - d_short, 2 * frame_ms)
+        half = verdicts.HALF_TURN_MS - 1
+        picture, fitted, state = self.judge_frame(program, name, "turn", start, (last - half, last + half))
+        if not bounds.low <= fitted <= bounds.high:
+            self.fail_on(program, picture, f"{name}: the program counted {fitted:.2f} ms; A was held {a_short} to "
+                                           f"{a_long} ms and D within it {d_short} to {d_long} ms, which allows "
+                                           f"{bounds.low} to {bounds.high} ms at frames of up to {frame_ms} ms ({rates})")
+        print(f"ok: {name}: counted {fitted:.2f} ms, A's time alone within {bounds.low} to {bounds.high} ms")
+        return picture, fitted, state
 
     # Whole frames
 

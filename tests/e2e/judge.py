@@ -68,6 +68,9 @@ class Judge:
                                      ctypes.c_double, ctypes.c_double, ctypes.c_double, ctypes.c_double,
                                      ctypes.c_double, ctypes.c_int, _DOUBLE]
         library.JudgeFit.restype = ctypes.c_double
+        library.JudgeFitArc.argtypes = [ctypes.c_void_p, _BYTES, ctypes.c_int, ctypes.c_int, ctypes.c_double,
+                                        ctypes.c_double, ctypes.c_double, _DOUBLE, _DOUBLE, _DOUBLE, _DOUBLE]
+        library.JudgeFitArc.restype = ctypes.c_int
         library.JudgeLimits.argtypes = [_DOUBLE, _DOUBLE, _INT]
         library.JudgeLimits.restype = None
 
@@ -133,3 +136,20 @@ class Judge:
         if math.isnan(ms):
             raise ValueError("the judge library could not fit a %s from %s to %s ms" % (kind, from_ms, to_ms))
         return ms, (state[0], state[1], state[2])
+
+    def fit_arc(self, picture: numpy.ndarray, start: State, guess: tuple[float, float, float],
+                low: tuple[float, float, float], high: tuple[float, float, float]) -> tuple[tuple, State]:
+        """The walk with a turn left along the way from START (ms of walk
+        before, of turn while walking, of walk after) whose frame fits the
+        picture best, each time between LOW and HIGH, fitted in turn from
+        GUESS; and the state it reaches."""
+        textures = self._loaded()
+        picture = _picture(picture)
+        height, width = picture.shape[:2]
+        times = (ctypes.c_double * 3)(*guess)
+        state = (ctypes.c_double * 3)()
+        yaw, x, z = start
+        if self._library.JudgeFitArc(textures, picture.ctypes.data_as(_BYTES), width, height, yaw, x, z,
+                                     (ctypes.c_double * 3)(*low), (ctypes.c_double * 3)(*high), times, state) != 1:
+            raise ValueError("the judge library could not fit an arc from %s to %s ms" % (low, high))
+        return (times[0], times[1], times[2]), (state[0], state[1], state[2])

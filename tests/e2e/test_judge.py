@@ -124,13 +124,42 @@ def test_a_known_motion_is_fitted_to_its_time(judge, kind, ms, from_ms, to_ms, e
     assert judge.compare(picture, state).matches
 
 
+def _after_arc(start, before_ms, turn_ms, after_ms, steps=20000):
+    """The state after a walk, a walk while turning, and a walk, summed in
+    small steps as the program sums frames."""
+    state = _after("walk", start, before_ms)
+    step = turn_ms / steps
+    for _ in range(steps):
+        state = _after("walk", _after("turn", state, step), abs(step))
+    return _after("walk", state, after_ms)
+
+
+# Round the corner of row 5 into column 6, left, and of row 1 into column 6,
+# right; each from a guess some frames out.
+ARCS = [((-math.pi / 2, 8.7, -10.0), (1000.0, 1000.0, 1500.0), (1080.0, 930.0, 1400.0)),
+        ((-math.pi / 2, 8.0, -2.0), (1000.0, -1000.0, 1000.0), (920.0, -1060.0, 1080.0))]
+
+
+@pytest.mark.parametrize("start, arc, guess", ARCS, ids=["left", "right"])
+def test_a_known_arc_is_fitted_to_its_times(judge, start, arc, guess):
+    state = _after_arc(start, *arc)
+    picture = _frame(judge, state)
+    low = tuple(min(ms, 0) - 300 for ms in arc)
+    high = tuple(max(ms, 0) + 300 for ms in arc)
+    fitted, fitted_state = judge.fit_arc(picture, start, guess, low, high)
+    assert fitted == pytest.approx(arc, abs=2), fitted
+    assert fitted_state == pytest.approx(state, abs=0.005)
+    assert judge.compare(picture, fitted_state).matches
+
+
 @pytest.mark.parametrize("call, error", [
     (lambda judge: judge.compare(numpy.zeros((HEIGHT, WIDTH, 4), numpy.uint8), STATE), ValueError),
     (lambda judge: judge.compare(numpy.zeros((HEIGHT, WIDTH, 3), numpy.float32), STATE), ValueError),
     (lambda judge: judge.fit(_black(), "jump", START, 1, 100), ValueError),
     (lambda judge: judge.fit(_black(), "walk", START, 100, 1), ValueError),
     (lambda judge: judge.fit(_black(), "walk", START, 1, math.inf), ValueError),
-], ids=["four channels", "floats", "unknown motion", "times reversed", "endless walk"])
+    (lambda judge: judge.fit_arc(_black(), START, (0, 0, 0), (0, 10, 0), (10, 0, 10)), ValueError),
+], ids=["four channels", "floats", "unknown motion", "times reversed", "endless walk", "arc reversed"])
 def test_a_call_it_cannot_judge_is_refused(judge, call, error):
     with pytest.raises(error):
         call(judge)

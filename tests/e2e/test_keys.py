@@ -11,8 +11,14 @@ allows, so that a speed off by a factor of two is told wherever the program's
 frames pass the floor; a turn is followed while held, so that a hold longer
 than half a turn still tells its way.
 """
+import math
+
 from harness import START_STATE, region_means
 from verdicts import hold_seconds, hold_tells, scaled_region
+
+# A quarter turn and one cell (2 units) per second of a held key.
+TURN_PER_MS = math.pi / 2000
+WALK_PER_MS = 0.002
 
 
 def regions(run, *region):
@@ -92,6 +98,23 @@ def test_walk_and_turns(run, settings):
         assert r + g + b < 0.03, f"something above the wall: {r, g, b}"
         r, g, b = region_means(outside.pixels, regions(run, 1280, 30, 0, 690))
         assert r + g + b < 0.03, f"something below the wall: {r, g, b}"
+
+    # Back in with W held all along: the program stopped for two seconds on
+    # the way (its clock counts the stop whole, as one long frame), then A
+    # pressed and let go while W stays down, round the corner of row 5 into
+    # column 6 (a quarter turn while walking sweeps a quarter circle of
+    # radius 4/pi), and on up the column, the end wall of row 0 in sight.
+    radius = WALK_PER_MS / TURN_PER_MS
+    before_s = (12 - radius - outside_state[1]) * 0.5
+    around, arc, around_state = run.walk_with_a_turn(program, "round-the-corner", outside_state, before_s, 1.0, 2.5,
+                                                     stop_s=2.0)
+
+    # A held, D pressed and let go within it: the view stands still while
+    # both are down, and A's turn goes on after. Each part is held for some
+    # frames that the floor allows, but half a second at the least.
+    allowed_s = run.floor_allowed_ms() / 1000
+    run.turn_against_a_turn(program, "turns-together", around_state, max(0.5, 6 * allowed_s),
+                            max(0.75, 4 * allowed_s + 0.4), max(0.5, 6 * allowed_s))
 
     run.send_keys(program, "Escape")
     assert run.wait_exit(program) == 0, "exit code after Escape"

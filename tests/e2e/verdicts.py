@@ -330,3 +330,50 @@ def follow_window_ms(look_ms, frame_ms) -> float:
     fast; but under 900 ms, short of the quarter turn (1000 ms) at which two
     walls one unit away look alike."""
     return min(FOLLOW_WINDOW_MOST_MS, 2 * (look_ms + frame_ms))
+
+
+def between_ms(first, second) -> tuple[int, int]:
+    """The shortest and longest time in whole ms from one step to another,
+    each known to lie between two clock readings (before, after) in s: a key
+    held from the one to the other, or a walk's part between two keys."""
+    return int((second[0] - first[1]) * 1000), int((second[1] - first[0]) * 1000 + 0.999)
+
+
+def headings_between(followed, from_s, to_s) -> tuple[float, float, int, float] | None:
+    """Of FOLLOWED, (the clock reading in s when a look was taken, the
+    heading it was fitted to in ms of a held turn key) in order, the looks
+    taken from FROM_S to TO_S: the spread of their headings (greatest less
+    least), the change (last less first), how many, and the seconds from the
+    first to the last; None where fewer than two were taken then."""
+    looks = [(taken, heading) for taken, heading in followed if from_s <= taken <= to_s]
+    if len(looks) < 2:
+        return None
+    headings = [heading for _, heading in looks]
+    return max(headings) - min(headings), headings[-1] - headings[0], len(looks), looks[-1][0] - looks[0][0]
+
+
+def apart(taken, from_s, to_s, gap_s) -> list[int]:
+    """The numbers of the looks in TAKEN (clock readings in s, in order)
+    between FROM_S and TO_S, each kept at least GAP_S after the last kept."""
+    kept = []
+    for number, at in enumerate(taken):
+        if from_s <= at <= to_s and (not kept or at - taken[kept[-1]] >= gap_s):
+            kept.append(number)
+    return kept
+
+
+STILL_MS = 4.0
+
+
+def stood_still(spread_ms) -> bool:
+    """Whether looks whose headings spread over SPREAD_MS show a view that
+    stood still: within STILL_MS, the fits' own scatter on a 320-wide look
+    (a frame's turn is some ten times more at the fastest frames here)."""
+    return spread_ms <= STILL_MS
+
+
+def turned_on(change_ms, seen_s, frame_ms) -> bool:
+    """Whether looks over SEEN_S (first to last) show a turn left at its
+    speed: a change of at least half that time less two frames (each look
+    shows a frame up to one frame old), and beyond the fits' scatter."""
+    return change_ms > STILL_MS and change_ms >= (seen_s * 1000 - 2 * frame_ms) / 2

@@ -177,6 +177,29 @@ class Screen:
         longest = int((after_release - before_press) * 1000 + 0.999)
         return shortest, longest
 
+    def play(self, steps, every=None, interval=None):
+        """Plays STEPS, each (seconds after the first, action), an action
+        being a callable; calls EVERY each INTERVAL seconds between them,
+        where given. Returns, for each step, the clock readings
+        (time.monotonic) before and after it. Any key
+        that a step pressed is released should a step fail."""
+        begun = time.monotonic()
+        times = []
+        try:
+            for at, action in steps:
+                due = begun + at
+                while every is not None and time.monotonic() < due:
+                    every()
+                    time.sleep(max(0.0, min(interval, due - time.monotonic())))
+                time.sleep(max(0.0, due - time.monotonic()))
+                before = time.monotonic()
+                action()
+                times.append((before, time.monotonic()))
+        finally:
+            if len(times) < len(steps):
+                self.release_keys()
+        return times
+
     # Pictures
 
     def screenshot(self):

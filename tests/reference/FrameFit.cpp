@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <utility>
+#include <vector>
 
 namespace reference {
 
@@ -17,10 +20,10 @@ CameraState StateAfter(Motion motion, const CameraState& start, double ms)
 }
 
 // First every 4 ms on a sparse grid of pixels, then every half millisecond
-// around the best on a denser one, and last every tenth of a millisecond on
-// every pixel (a long edge seen a pixel away is off all along).
+// around the best on a denser one, and last (FINEST) every tenth of a
+// millisecond on every pixel (a long edge seen a pixel away is off all along).
 double FitTime(const Image& picture, const Textures& textures, double fromMs, double toMs, bool eitherWay,
-               const std::function<CameraState(double)>& stateAt)
+               const std::function<CameraState(double)>& stateAt, bool finest)
 {
     double best = fromMs;
     double bestMisfit = -1;
@@ -46,7 +49,9 @@ double FitTime(const Image& picture, const Textures& textures, double fromMs, do
         search(-toMs, -fromMs, 4, 8);
     }
     refine(0.5, 2);
-    refine(0.1, 1);
+    if (finest) {
+        refine(0.1, 1);
+    }
     return best;
 }
 
@@ -62,6 +67,137 @@ Fit FitMotion(const Image& picture, const Textures& textures, Motion motion, con
     const double ms = FitTime(picture, textures, fromMs, toMs, eitherWay,
                               [&](double at) { return StateAfter(motion, start, at); });
     return {ms, StateAfter(motion, start, ms)};
+}
+
+CameraState StateAfterArc(const CameraState& start, const Arc& arc)
+{
+    const CameraState walked = StateAfter(Motion::Walk, start, arc.beforeMs);
+    // Walking while the heading turns at a steady rate: the integral of the
+    // walking direction (-sin, cos) over the turn, whichever way it goes.
+    const double yaw = walked.yaw + TURN_PER_MS * arc.turnMs;
+    const double radius = WALK_PER_MS / TURN_PER_MS * (arc.turnMs < 0 ? -1.0 : 1.0);
+    const CameraState turned{yaw, walked.x + radius * (std::cos(yaw) - std::cos(walked.yaw)),
+                             walked.z + radius * (std::sin(yaw) - std::sin(walked.yaw))};
+    return StateAfter(Motion::Walk, turned, arc.afterMs);
+}
+
+namespace {
+
+Arc Along(const Arc& origin, const Arc& direction, double ms)
+{
+    return Arc{origin.beforeMs + direction.beforeMs * ms, origin.turnMs + direction.turnMs * ms,
+               origin.afterMs + direction.afterMs * ms};
+}
+
+constexpr double Arc::*ARC_PARTS[] = {&Arc::turnMs, &Arc::afterMs, &Arc::beforeMs};
+
+}  // namespace
+
+ArcFit FitArc(const Image& picture, const Textures& textures, const CameraState& start, const Arc& guess,
+              const Arc& from, const Arc& to)
+{
+    // The misfit of an arc's frame on every second pixel, and beyond the
+    // ranges none better than the worst.
+    auto misfit = [&](const Arc& arc) {
+        for (double Arc::*part : ARC_PARTS) {
+            if (arc.*part < from.*part || arc.*part > to.*part) {
+                return std::numeric_limits<double>::max();
+            }
+        }
+        const Image frame = RenderFrame(picture.width, picture.height, StateAfterArc(start, arc), textures, 2);
+        return Compare(picture, frame, 2).mean;
+    };
+    auto axis = [](double Arc::*part) {
+        Arc direction{0, 0, 0};
+        direction.*part = 1;
+        return direction;
+    };
+    // The best arc on the line from ORIGIN along DIRECTION, between FROM_MS
+    // and TO_MS along it, cut to the ranges of the times.
+    auto line = [&](const Arc& origin, const Arc& direction, double fromMs, double toMs, bool finest) {
+        for (double Arc::*part : ARC_PARTS) {
+            if (direction.*part != 0) {
+                const double a = (from.*part - origin.*part) / direction.*part;
+                const double b = (to.*part - origin.*part) / direction.*part;
+                fromMs = std::max(fromMs, std::min(a, b));
+                toMs = std::min(toMs, std::max(a, b));
+            }
+        }
+        if (fromMs > toMs) {
+            return origin;
+        }
+        const double ms = FitTime(picture, textures, fromMs, toMs, false,
+                                  [&](double at) { return StateAfterArc(start, Along(origin, direction, at)); }, finest);
+        return Along(origin, direction, ms);
+    };
+
+    // Each time over its whole range first, the turn first (the heading
+    // changes the picture most) ...
+    Arc arc = guess;
+    for (double Arc::*part : ARC_PARTS) {
+        arc = line(arc, axis(part), -1e12, 1e12, false);
+    }
+    // ... then all three together (a downhill simplex), since they trade
+    // against each other: a step aside looks much like a little turn ...
+    // (Its first steps 40 ms, or a quarter of a narrower range, inwards.)
+    constexpr double SIMPLEX_MS = 40;
+    constexpr double CLOSE_MS = 0.25;
+    constexpr int MOST_STEPS = 400;
+    std::vector<std::pair<double, Arc>> simplex = {{misfit(arc), arc}};
+    for (double Arc::*part : ARC_PARTS) {
+        const double step = std::min(SIMPLEX_MS, (to.*part - from.*part) / 4);
+        const Arc corner = Along(arc, axis(part), arc.*part + step <= to.*part ? step : -step);
+        simplex.push_back({misfit(corner), corner});
+    }
+    auto blend = [](const Arc& a, const Arc& b, double t) {  // a + t (b - a)
+        return Arc{a.beforeMs + t * (b.beforeMs - a.beforeMs), a.turnMs + t * (b.turnMs - a.turnMs),
+                   a.afterMs + t * (b.afterMs - a.afterMs)};
+    };
+    for (int steps = 0; steps < MOST_STEPS; ++steps) {
+        std::sort(simplex.begin(), simplex.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        double size = 0;
+        for (size_t i = 1; i < simplex.size(); ++i) {
+            for (double Arc::*part : ARC_PARTS) {
+                size = std::max(size, std::fabs(simplex[i].second.*part - simplex[0].second.*part));
+            }
+        }
+        if (size < CLOSE_MS) {
+            break;
+        }
+        Arc centre{0, 0, 0};
+        for (size_t i = 0; i + 1 < simplex.size(); ++i) {
+            centre = Along(centre, simplex[i].second, 1.0 / 3);
+        }
+        auto& worst = simplex.back();
+        const Arc reflected = blend(centre, worst.second, -1);
+        const double reflectedMisfit = misfit(reflected);
+        if (reflectedMisfit < simplex[0].first) {
+            const Arc expanded = blend(centre, worst.second, -2);
+            const double expandedMisfit = misfit(expanded);
+            worst = expandedMisfit < reflectedMisfit ? std::make_pair(expandedMisfit, expanded)
+                                                     : std::make_pair(reflectedMisfit, reflected);
+        } else if (reflectedMisfit < simplex[simplex.size() - 2].first) {
+            worst = {reflectedMisfit, reflected};
+        } else {
+            const Arc contracted = blend(centre, worst.second, 0.5);
+            const double contractedMisfit = misfit(contracted);
+            if (contractedMisfit < worst.first) {
+                worst = {contractedMisfit, contracted};
+            } else {
+                for (size_t i = 1; i < simplex.size(); ++i) {
+                    simplex[i].second = blend(simplex[0].second, simplex[i].second, 0.5);
+                    simplex[i].first = misfit(simplex[i].second);
+                }
+            }
+        }
+    }
+    std::sort(simplex.begin(), simplex.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    arc = simplex[0].second;
+    // ... and last each to a tenth of a millisecond on every pixel.
+    for (double Arc::*part : ARC_PARTS) {
+        arc = line(arc, axis(part), -2, 2, true);
+    }
+    return {arc, StateAfterArc(start, arc)};
 }
 
 }  // namespace reference

@@ -25,12 +25,29 @@ enum class Motion { Turn, Walk };
 CameraState StateAfter(Motion motion, const CameraState& start, double ms);
 
 // Searches the times FROM_MS to TO_MS (and -TO_MS to -FROM_MS, either way) for
-// the state whose frame fits the picture best, and returns that time.
+// the state whose frame fits the picture best, and returns that time: to a
+// tenth of a millisecond where FINEST, else to half of one.
 double FitTime(const Image& picture, const Textures& textures, double fromMs, double toMs, bool eitherWay,
-               const std::function<CameraState(double)>& stateAt);
+               const std::function<CameraState(double)>& stateAt, bool finest = true);
 
 struct Fit {
     double ms;
+    CameraState state;
+};
+
+// A walk with a turn left along the way (W held throughout, A for a while):
+// the walk before the turn, the turn while walking, and the walk after it.
+struct Arc {
+    double beforeMs;
+    double turnMs;
+    double afterMs;
+};
+
+// The state at the end of the arc from START (a negative turn turns right).
+CameraState StateAfterArc(const CameraState& start, const Arc& arc);
+
+struct ArcFit {
+    Arc arc;
     CameraState state;
 };
 
@@ -38,5 +55,11 @@ struct Fit {
 // one full turn at most (half of one either way), as its headings repeat.
 Fit FitMotion(const Image& picture, const Textures& textures, Motion motion, const CameraState& start,
               double fromMs, double toMs, bool eitherWay);
+
+// The arc whose frame fits the picture best, each of its three times within
+// FROM to TO: from GUESS, each time fitted in turn with the others held, for a
+// few rounds.
+ArcFit FitArc(const Image& picture, const Textures& textures, const CameraState& start, const Arc& guess,
+              const Arc& from, const Arc& to);
 
 }  // namespace reference

@@ -19,6 +19,13 @@ bool Usable(const void* textures, const uint8_t* rgb, int width, int height)
     return textures != nullptr && rgb != nullptr && width > 0 && height > 0;
 }
 
+// Times beyond the doubles' whole milliseconds would never step on.
+bool UsableTimes(double fromMs, double toMs)
+{
+    return std::isfinite(fromMs) && std::isfinite(toMs) && fromMs <= toMs && std::fabs(fromMs) < 1e12 &&
+           std::fabs(toMs) < 1e12;
+}
+
 Image Picture(const uint8_t* rgb, int width, int height)
 {
     Image picture;
@@ -82,10 +89,7 @@ int JudgeCompare(void* textures, const uint8_t* rgb, int width, int height, doub
 double JudgeFit(void* textures, const uint8_t* rgb, int width, int height, int walk, double yaw, double x, double z,
                 double fromMs, double toMs, int eitherWay, double* stateOut)
 {
-    // Times beyond the doubles' whole milliseconds would never step on.
-    const bool times = std::isfinite(fromMs) && std::isfinite(toMs) && fromMs <= toMs &&
-                       std::fabs(fromMs) < 1e12 && std::fabs(toMs) < 1e12;
-    if (!Usable(textures, rgb, width, height) || !times) {
+    if (!Usable(textures, rgb, width, height) || !UsableTimes(fromMs, toMs)) {
         return std::numeric_limits<double>::quiet_NaN();
     }
     try {
@@ -101,6 +105,36 @@ double JudgeFit(void* textures, const uint8_t* rgb, int width, int height, int w
         return fit.ms;
     } catch (...) {
         return std::numeric_limits<double>::quiet_NaN();
+    }
+}
+
+int JudgeFitArc(void* textures, const uint8_t* rgb, int width, int height, double yaw, double x, double z,
+                const double* msFrom, const double* msTo, double* msInOut, double* stateOut)
+{
+    if (!Usable(textures, rgb, width, height) || msFrom == nullptr || msTo == nullptr || msInOut == nullptr) {
+        return -1;
+    }
+    for (int part = 0; part < 3; ++part) {
+        if (!UsableTimes(msFrom[part], msTo[part]) || !std::isfinite(msInOut[part])) {
+            return -1;
+        }
+    }
+    try {
+        const reference::ArcFit fit = reference::FitArc(
+            Picture(rgb, width, height), *static_cast<const Textures*>(textures), CameraState{yaw, x, z},
+            reference::Arc{msInOut[0], msInOut[1], msInOut[2]}, reference::Arc{msFrom[0], msFrom[1], msFrom[2]},
+            reference::Arc{msTo[0], msTo[1], msTo[2]});
+        msInOut[0] = fit.arc.beforeMs;
+        msInOut[1] = fit.arc.turnMs;
+        msInOut[2] = fit.arc.afterMs;
+        if (stateOut != nullptr) {
+            stateOut[0] = fit.state.yaw;
+            stateOut[1] = fit.state.x;
+            stateOut[2] = fit.state.z;
+        }
+        return 1;
+    } catch (...) {
+        return -1;
     }
 }
 

@@ -37,6 +37,14 @@ JUDGE_API int JudgeCompare(void* textures, const uint8_t* rgb, int width, int he
 JUDGE_API double JudgeFit(void* textures, const uint8_t* rgb, int width, int height, int walk, double yaw, double x,
                           double z, double fromMs, double toMs, int eitherWay, double* stateOut);
 
+// The walk with a turn left along the way (FrameFit.h's Arc) from the state
+// whose frame fits the picture best: its three times (walk before, turn while
+// walking, walk after; msInOut holds the guess and receives the fit), each
+// within its range (msFrom to msTo, 3 doubles each). stateOut, which may be
+// null, receives the state then. 1 on success, -1 on bad arguments or failure.
+JUDGE_API int JudgeFitArc(void* textures, const uint8_t* rgb, int width, int height, double yaw, double x, double z,
+                          const double* msFrom, const double* msTo, double* msInOut, double* stateOut);
+
 // The limits of a match: the mean difference per channel, the share of
 // pixels off, and the levels above which a channel is off. Each may be null.
 JUDGE_API void JudgeLimits(double* meanLimit, double* offShareLimit, int* offLevels);
