@@ -384,3 +384,55 @@ def test_hold_tells(seconds, frame_ms, half_turn_ms, expected):
 ])
 def test_follow_window(look_ms, frame_ms, expected):
     assert verdicts.follow_window_ms(look_ms, frame_ms) == expected
+
+
+# --- Keys together ----------------------------------------------------------
+
+@pytest.mark.parametrize("first, second, expected", cases(
+    ("whole readings", (10.0, 10.002), (12.5, 12.501), (2498, 2501)),
+    ("a reading a hair past a millisecond rounds outwards", (1.0, 1.0), (1.5, 1.5004), (500, 501)),
+    ("steps at the same moment", (3.0, 3.0), (3.0, 3.0), (0, 0)),
+))
+def test_between_ms(first, second, expected):
+    assert verdicts.between_ms(first, second) == expected
+
+
+FOLLOWED = [(1.0, 0.0), (1.2, 200.0), (1.4, 401.0), (1.6, 400.5), (1.8, 401.5), (2.0, 600.0)]
+
+
+@pytest.mark.parametrize("from_s, to_s, expected", cases(
+    ("the still middle", 1.35, 1.85, (1.0, 0.5, 3, 0.4)),
+    ("a turn", 1.0, 1.4, (401.0, 401.0, 3, 0.4)),
+    ("one look is too few", 1.9, 2.5, None),
+    ("none", 5.0, 6.0, None),
+))
+def test_headings_between(from_s, to_s, expected):
+    found = verdicts.headings_between(FOLLOWED, from_s, to_s)
+    assert found == (pytest.approx(expected) if expected else None)
+
+
+@pytest.mark.parametrize("spread_ms, expected", [(0.0, True), (4.0, True), (4.1, False), (120.0, False)])
+def test_stood_still(spread_ms, expected):
+    assert verdicts.stood_still(spread_ms) is expected
+
+
+@pytest.mark.parametrize("change_ms, seen_s, frame_ms, expected", cases(
+    ("at its speed", 980.0, 1.0, 20, True),
+    ("half its speed less two frames", 480.0, 1.0, 20, True),
+    ("short of half", 479.0, 1.0, 20, False),
+    ("the wrong way", -980.0, 1.0, 20, False),
+    ("no more than the fits' scatter, where frames are slow", 4.0, 0.6, 330, False),
+    ("a little, where frames are slow", 30.0, 0.6, 330, True),
+))
+def test_turned_on(change_ms, seen_s, frame_ms, expected):
+    assert verdicts.turned_on(change_ms, seen_s, frame_ms) is expected
+
+
+@pytest.mark.parametrize("from_s, to_s, gap_s, expected", cases(
+    ("every look", 0.0, 9.0, 0.1, [0, 1, 2, 3, 4]),
+    ("two frames of 150 ms apart", 0.0, 9.0, 0.3, [0, 2, 4]),
+    ("within a window", 1.2, 1.7, 0.1, [1, 2]),
+    ("none", 3.0, 4.0, 0.1, []),
+))
+def test_apart(from_s, to_s, gap_s, expected):
+    assert verdicts.apart([1.0, 1.25, 1.5, 1.75, 2.0], from_s, to_s, gap_s) == expected

@@ -336,7 +336,8 @@ def between_ms(first, second) -> tuple[int, int]:
     """The shortest and longest time in whole ms from one step to another,
     each known to lie between two clock readings (before, after) in s: a key
     held from the one to the other, or a walk's part between two keys."""
-    return int((second[0] - first[1]) * 1000), int((second[1] - first[0]) * 1000 + 0.999)
+    # (A millionth of a ms against the sums' rounding.)
+    return int((second[0] - first[1]) * 1000 + 1e-6), int((second[1] - first[0]) * 1000 + 0.999)
 
 
 def headings_between(followed, from_s, to_s) -> tuple[float, float, int, float] | None:
