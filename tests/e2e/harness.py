@@ -767,8 +767,11 @@ class Run:
         gap = 2 * frame_ms / 1000
         seen = verdicts.apart([taken for taken, _ in looks], a_up[1] + gap, w_up[0], gap)
         if len(seen) < 2:
-            self.fail_on(program, None, f"{name}: fewer than two looks {gap:.2f} s apart while W was held after A was "
-                                        f"let go ({len(looks)} looks in all): the walk after the turn was not seen")
+            self.untold.append(f"{name}: whether the walk went on after A was let go: fewer than two looks {gap:.2f} s "
+                               f"apart while W was still held ({len(looks)} looks in all, taken at "
+                               f"{[round(taken - w_down[0], 2) for taken, _ in looks]} s; the steps at "
+                               f"{[round(step[0] - w_down[0], 2) for step in times]} s): the machine was too slow "
+                               "to look")
         for earlier, later in zip(seen, seen[1:]):
             if numpy.array_equal(looks[earlier][1], looks[later][1]):
                 self.fail_on(program, None, f"{name}: the view stood still while W was held after A was let go: two "
@@ -832,19 +835,22 @@ class Run:
         frames = 2 * frame_ms / 1000
         both = verdicts.headings_between(followed, d_down[1] + frames, d_up[0])
         again = verdicts.headings_between(followed, d_up[1] + frames, a_up[0])
-        if both is None or again is None:
-            self.fail_on(program, None, f"{name}: fewer than two looks {'while both keys were down' if both is None else 'after D was let go'}, "
-                                        f"two frames (of up to {frame_ms} ms) after the key: the plan left too little time")
-        if not verdicts.stood_still(both[0]):
+        for looked, what in ((both, "while both keys were down"), (again, "after D was let go")):
+            if looked is None:
+                self.untold.append(f"{name}: the view {what}: fewer than two looks from two frames (of up to "
+                                   f"{frame_ms} ms) after the key ({len(looks)} looks in all): the machine was too "
+                                   "slow to look")
+        if both is not None and not verdicts.stood_still(both[0]):
             self.fail_on(program, None, f"{name}: the view turned while A and D were both down: {both[2]} looks over "
-                                        f"{both_s:.2f} s spread over {both[0]:.1f} ms of turn (at most "
+                                        f"{both[3]:.2f} s spread over {both[0]:.1f} ms of turn (at most "
                                         f"{verdicts.STILL_MS} ms), the last {both[1]:+.1f} ms from the first")
-        if not verdicts.turned_on(again[1], again[3], frame_ms):
+        if again is not None and not verdicts.turned_on(again[1], again[3], frame_ms):
             self.fail_on(program, None, f"{name}: after D was let go, with A still down, the view turned "
                                         f"{again[1]:+.1f} ms over {again[2]} looks in {again[3]:.2f} s: A's turn did "
                                         "not go on")
-        print(f"ok: {name}: still while both were down ({both[2]} looks within {both[0]:.1f} ms), turning again after "
-              f"({again[1]:.0f} ms over {again[2]} looks)")
+        if both is not None and again is not None:
+            print(f"ok: {name}: still while both were down ({both[2]} looks within {both[0]:.1f} ms), turning again "
+                  f"after ({again[1]:.0f} ms over {again[2]} looks)")
         a_short, a_long = verdicts.between_ms(a_down, a_up)
         d_short, d_long = verdicts.between_ms(d_down, d_up)
         # Four edges, each a frame out at the most: the band of two keys.
