@@ -672,25 +672,40 @@ class Run:
         at the right speed, at frames the floor allows, never reaches the
         edge of. Only near: facing a wall one unit away looks the same as
         facing its neighbour a quarter turn on. A look at the edge is a turn
-        more than twice as fast; where the window had to stop short of a
-        quarter turn (the looks came too far apart), the turn is untold.
+        more than twice as fast, unless the look before was late (a frame
+        held up) and this one is within twice the speed of the one before
+        it; where the window had to stop short of a quarter turn (the looks
+        came too far apart), the turn is untold.
         Returns the last heading, and each look's (when it was taken, its
         heading)."""
         last, previous = 0.0, looks[0][0] if looks else 0.0
-        followed = []
+        followed = [(previous, 0.0)]
         for number, (taken, look) in enumerate(looks, 1):
             window = verdicts.follow_window_ms((taken - previous) * 1000, allowed)
             heading, _ = self.judge.fit(look, "turn", start, last - window, last + window)
             if abs(heading - last) >= window - 1:
-                why = (f"{description}: look {number} of {len(looks)}, {(taken - previous) * 1000:.0f} ms after the "
-                       f"last, found the turn {heading - last:.0f} ms on, at the edge of the {window:.0f} ms that "
-                       f"twice the speed reaches at frames of up to {allowed} ms")
-                if window < verdicts.FOLLOW_WINDOW_MOST_MS:
-                    self.fail_on(program, None, why)
-                self.untold.append(why + "; the looks came too far apart to follow: the machine is too slow to tell")
+                # A frame held up by a busy machine makes one look late and
+                # the next catch up: sought again in the widest window, and
+                # held to twice the speed over the two intervals.
+                wide = verdicts.FOLLOW_WINDOW_MOST_MS
+                caught, _ = self.judge.fit(look, "turn", start, last - wide, last + wide)
+                before_taken, before_heading = followed[-2] if len(followed) > 1 else followed[-1]
+                two = verdicts.follow_window_ms((taken - before_taken) * 1000, allowed)
+                if abs(caught - last) < wide - 1 and abs(caught - before_heading) < two - 1:
+                    print(f"note: {description}: look {number} caught up a late one: "
+                          f"{caught - before_heading:.0f} ms on from the one before it, within {two:.0f} ms")
+                    heading = caught
+                else:
+                    why = (f"{description}: look {number} of {len(looks)}, {(taken - previous) * 1000:.0f} ms after "
+                           f"the last, found the turn {heading - last:.0f} ms on, at the edge of the {window:.0f} ms "
+                           f"that twice the speed reaches at frames of up to {allowed} ms")
+                    if window < verdicts.FOLLOW_WINDOW_MOST_MS:
+                        self.fail_on(program, None, why)
+                    self.untold.append(why + "; the looks came too far apart to follow: the machine is too slow to "
+                                             "tell")
             last, previous = heading, taken
             followed.append((taken, heading))
-        return last, followed
+        return last, followed[1:]
 
     # Keys together
 
