@@ -1,6 +1,8 @@
 #include "Bits.h"
+#include "FakeTickCounter.h"
 #include "SceneState.h"
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 #include <vector>
@@ -160,6 +162,87 @@ TEST_F(CameraTest, YawIsNeverWrappedIntoARange)
     Press({'A'});
     HoldFor(8000);
     EXPECT_NEAR(cameraYaw, YAW_AT_PROGRAM_START + 4.0f * 3.14159265f, 1e-4f);
+}
+
+// Half the spacing of floats at the magnitude, times the number of roundings:
+// how far a result rounded that many times may lie from the same result
+// formed exactly.
+float RoundingAllowance(int roundings, float magnitude)
+{
+    const float spacing = std::nextafter(magnitude, INFINITY) - magnitude;
+    return static_cast<float>(roundings) * spacing / 2.0f;
+}
+
+// Runs the clock and the camera as every paint does, one tick then one update,
+// over `count` frames of frameMs each from startTick.
+void RunFrames(uint32_t startTick, uint32_t frameMs, uint32_t count)
+{
+    std::vector<uint32_t> readings;
+    uint32_t tick = startTick;
+    for (uint32_t i = 0; i < count; ++i) {
+        tick += frameMs;
+        readings.push_back(tick);  // the count has moved on by the frame
+        readings.push_back(tick);  // the fresh reading kept as lastTick
+    }
+    lastTick = startTick;
+    FeedTickReadings(readings);
+    for (uint32_t i = 0; i < count; ++i) {
+        TickFrameClock();
+        UpdateCamera();
+    }
+}
+
+struct LongFrameCase {
+    const char* name;
+    int key;
+    uint32_t startTick;
+    uint32_t frameMs;
+    uint32_t shortFrameMs;
+};
+
+TEST_F(CameraTest, OneLongFrameMovesAsFarAsShortFramesOfTheSameTime)
+{
+    // A frame is counted whole however long it took, so one long frame walks
+    // or turns as far as short frames over the same time; the two differ only
+    // by their roundings: one for each short frame's store, one for the long
+    // frame's, and one for the rate itself being a float.
+    const std::vector<LongFrameCase> cases = {
+        {"W for 250 ms", 'W', 5000, 250, 125},
+        {"W for 1 s", 'W', 5000, 1000, 125},
+        {"W for 10 s", 'W', 5000, 10000, 125},
+        {"W for an hour", 'W', 5000, 3600000, 1000},
+        {"W for 10 s across the wrap of the count", 'W', 0xFFFFF000u, 10000, 125},
+        {"A for 1 s", 'A', 5000, 1000, 125},
+        {"A for 10 s", 'A', 5000, 10000, 125},
+        {"A for 10 s across the wrap of the count", 'A', 0xFFFFF000u, 10000, 125},
+    };
+    for (const LongFrameCase& frameCase : cases) {
+        SCOPED_TRACE(frameCase.name);
+        // W moves x along the start heading, A the yaw.
+        float& moved = frameCase.key == 'W' ? cameraPosition.x : cameraYaw;
+        std::memset(keyDown, 0, sizeof keyDown);
+        keyDown[frameCase.key] = 1;
+        const auto fromTheStart = [] {
+            cameraYaw = YAW_AT_PROGRAM_START;
+            cameraPosition = Float3{0.0f, 0.0f, 0.0f};
+        };
+        fromTheStart();
+        const float start = moved;
+
+        const uint32_t shortFrames = frameCase.frameMs / frameCase.shortFrameMs;
+        RunFrames(frameCase.startTick, frameCase.shortFrameMs, shortFrames);
+        const float inShortFrames = moved;
+        fromTheStart();
+        RunFrames(frameCase.startTick, frameCase.frameMs, 1);
+        const float inOneFrame = moved;
+
+        EXPECT_EQ(frameTime, static_cast<int32_t>(frameCase.frameMs));
+        const float magnitude = std::max({std::fabs(start), std::fabs(inOneFrame), std::fabs(inShortFrames)});
+        EXPECT_NEAR(inOneFrame, inShortFrames, RoundingAllowance(shortFrames + 2, magnitude));
+        // ... and both as far as two units, or a quarter turn, a second.
+        const double rate = frameCase.key == 'W' ? 0.002 : 3.14159265358979323846 / 2000.0;
+        EXPECT_NEAR(inShortFrames, start + rate * frameCase.frameMs, RoundingAllowance(shortFrames + 1, magnitude));
+    }
 }
 
 TEST_F(CameraTest, WallsAndTheGridEdgeDoNotStopTheWalk)
