@@ -1,3 +1,4 @@
+#include "Bits.h"
 #include "BoxWatcher.h"
 #include "Camera.h"
 #include "FakeTickCounter.h"
@@ -6,12 +7,18 @@
 #include "RecordingDirect3D.h"
 #include "RendererState.h"
 #include "TestWindow.h"
+#include "Transform.h"
 #include "WindowProcedure.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
+#include <iomanip>
+#include <map>
+#include <string>
 #include <vector>
 
 namespace {
@@ -110,17 +117,6 @@ TEST_F(WindowProcedureTest, SystemKeysGoToTheDefaultHandling)
     EXPECT_EQ(keyDown['A'], 1);
 }
 
-TEST_F(WindowProcedureTest, LosingTheFocusForgetsEveryHeldKey)
-{
-    WndProc(window, WM_KEYDOWN, 'W', 0);
-    WndProc(window, WM_KEYDOWN, 'D', 0);
-
-    EXPECT_EQ(WndProc(window, WM_KILLFOCUS, 0, 0), DefWindowProcA(window, WM_KILLFOCUS, 0, 0));
-
-    const uint8_t cleared[256] = {};
-    EXPECT_EQ(std::memcmp(keyDown, cleared, sizeof keyDown), 0);
-}
-
 TEST_F(WindowProcedureTest, EscapeDestroysTheWindowAtOnceWithoutEnteringTheTable)
 {
     EXPECT_EQ(WndProc(window, WM_KEYDOWN, VK_ESCAPE, 0), 0);
@@ -174,6 +170,303 @@ TEST_F(WindowProcedureTest, EveryPaintTicksTheClockMovesTheCameraAndValidatesThe
         if (result != S_OK) {
             EXPECT_TRUE(recording.calls.empty());
         }
+    }
+}
+
+// One message of a sequence, with the lParam the platform gives a key message:
+// bits 0-15 the repeat count, 16-23 the scan code, 30 the key's previous state
+// (1: it was down, an auto-repeat), 31 the transition (1: released).
+struct Step {
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+};
+
+LPARAM KeyData(WPARAM key, UINT repeatCount, bool wasDown, bool released)
+{
+    const UINT scanCode = MapVirtualKeyA(static_cast<UINT>(key), MAPVK_VK_TO_VSC);
+    return static_cast<LPARAM>(repeatCount | scanCode << 16 | (wasDown ? 1u : 0u) << 30 | (released ? 1u : 0u) << 31);
+}
+Step Down(WPARAM key)
+{
+    return {WM_KEYDOWN, key, KeyData(key, 1, false, false)};
+}
+Step Repeat(WPARAM key, UINT repeatCount)
+{
+    return {WM_KEYDOWN, key, KeyData(key, repeatCount, true, false)};
+}
+Step Up(WPARAM key)
+{
+    return {WM_KEYUP, key, KeyData(key, 1, true, true)};
+}
+Step FocusLost()
+{
+    return {WM_KILLFOCUS, 0, 0};
+}
+
+struct CameraState {
+    float yaw;
+    Float3 position;
+};
+
+CameraState CurrentCamera()
+{
+    return {cameraYaw, cameraPosition};
+}
+
+// The camera after one frame of t ms with these keys held, by the walk's own
+// rules: A, then D, turn by turnSpeed a millisecond; then W and S walk along
+// the new heading (-sin, 0, cos) at walkSpeed a millisecond. Products and sums
+// are formed in double and rounded once when stored; the heading's sine and
+// cosine are rounded to float first.
+CameraState AfterOneFrame(CameraState camera, const std::vector<WPARAM>& held, int32_t t)
+{
+    const auto isHeld = [&held](WPARAM key) { return std::find(held.begin(), held.end(), key) != held.end(); };
+    for (const auto& [key, way] : {std::pair<WPARAM, double>{'A', 1.0}, {'D', -1.0}}) {
+        if (isHeld(key)) {
+            camera.yaw = static_cast<float>(camera.yaw + way * (static_cast<double>(turnSpeed) * t));
+        }
+    }
+    const double sine = static_cast<float>(std::sin(static_cast<double>(camera.yaw)));
+    const double cosine = static_cast<float>(std::cos(static_cast<double>(camera.yaw)));
+    const double time = static_cast<float>(t);
+    for (const auto& [key, way] : {std::pair<WPARAM, double>{'W', 1.0}, {'S', -1.0}}) {
+        if (isHeld(key)) {
+            camera.position.x = static_cast<float>(camera.position.x - way * ((sine * walkSpeed) * time));
+            camera.position.z = static_cast<float>(camera.position.z + way * ((cosine * walkSpeed) * time));
+        }
+    }
+    return camera;
+}
+
+void ExpectSameCamera(const CameraState& actual, const CameraState& expected)
+{
+    const auto against = [](const char* name, float value, float wanted) {
+        return testing::Message() << std::setprecision(9) << name << " " << value << " against " << wanted;
+    };
+    EXPECT_EQ(Bits(actual.yaw), Bits(expected.yaw)) << against("yaw", actual.yaw, expected.yaw);
+    EXPECT_EQ(Bits(actual.position.x), Bits(expected.position.x)) << against("x", actual.position.x, expected.position.x);
+    EXPECT_EQ(Bits(actual.position.y), Bits(expected.position.y)) << against("y", actual.position.y, expected.position.y);
+    EXPECT_EQ(Bits(actual.position.z), Bits(expected.position.z)) << against("z", actual.position.z, expected.position.z);
+}
+
+// The entries of the key table that are not 0, by key code: the whole held set.
+std::map<WPARAM, int> TableEntriesSet()
+{
+    std::map<WPARAM, int> entries;
+    for (WPARAM key = 0; key < sizeof keyDown; ++key) {
+        if (keyDown[key] != 0) {
+            entries[key] = keyDown[key];
+        }
+    }
+    return entries;
+}
+
+// The table entries of these keys held: each 1.
+std::map<WPARAM, int> Held(const std::vector<WPARAM>& keys)
+{
+    std::map<WPARAM, int> entries;
+    for (WPARAM key : keys) {
+        entries[key] = 1;
+    }
+    return entries;
+}
+
+struct SequenceCase {
+    const char* name;
+    std::vector<Step> steps;
+    std::vector<WPARAM> held;
+    bool windowRemains;
+};
+
+TEST_F(WindowProcedureTest, KeySequencesLeaveTheWholeHeldSetAndThePaintMovesByIt)
+{
+    // After each sequence, the whole table; then, where the window remains, one
+    // paint of 100 ms, whose camera shows what the held set does. Nothing is
+    // drawn here (the renderer failed): what a paint draws is judged below.
+    const std::vector<SequenceCase> cases = {
+        {"W down, A down, A up: W still held", {Down('W'), Down('A'), Up('A')}, {'W'}, true},
+        {"A down, D down: both held, the turns cancel", {Down('A'), Down('D')}, {'A', 'D'}, true},
+        {"A down, D down, D up: A still held", {Down('A'), Down('D'), Up('D')}, {'A'}, true},
+        {"W and A held: walks and turns", {Down('W'), Down('A')}, {'A', 'W'}, true},
+        {"W auto-repeated is held once", {Down('W'), Repeat('W', 1), Repeat('W', 3), Repeat('W', 1)}, {'W'}, true},
+        {"a single key-up releases an auto-repeated W", {Down('W'), Repeat('W', 1), Repeat('W', 2), Up('W')}, {}, true},
+        {"key-ups of keys never pressed change nothing", {Down('W'), Up('S'), Up('D'), Up('A')}, {'W'}, true},
+        // A key released elsewhere sends no key-up here: losing the focus
+        // forgets every held key, so the walk and the turn stop.
+        {"focus lost with W and D held", {Down('W'), Down('D'), FocusLost()}, {}, true},
+        {"Escape while W is held", {Down('W'), Down(VK_ESCAPE)}, {'W'}, false},
+    };
+    for (const SequenceCase& sequence : cases) {
+        SCOPED_TRACE(sequence.name);
+        if (!IsWindow(window)) {
+            window = CreateTestWindow(DefWindowProcA, 320, 200);
+            ASSERT_NE(window, nullptr);
+        }
+        std::memset(keyDown, 0, sizeof keyDown);
+        initResult = E_FAIL;
+        cameraYaw = static_cast<float>(-3.14159265358979323846 / 2.0);
+        cameraPosition = Float3{2.0f, 0.0f, -10.0f};
+
+        for (const Step& step : sequence.steps) {
+            const bool keyMessage = step.message == WM_KEYDOWN || step.message == WM_KEYUP;
+            const LRESULT expected = keyMessage ? 0 : DefWindowProcA(window, step.message, step.wParam, step.lParam);
+            EXPECT_EQ(WndProc(window, step.message, step.wParam, step.lParam), expected);
+        }
+
+        EXPECT_EQ(TableEntriesSet(), Held(sequence.held));
+        EXPECT_EQ(IsWindow(window) != FALSE, sequence.windowRemains);
+        if (!sequence.windowRemains) {
+            continue;
+        }
+        const CameraState before = CurrentCamera();
+        lastTick = 5000;
+        FeedTickReadings({5100, 5100});
+        EXPECT_EQ(WndProc(window, WM_PAINT, 0, 0), 0);
+        ExpectSameCamera(CurrentCamera(), AfterOneFrame(before, sequence.held, 100));
+        EXPECT_EQ(TableEntriesSet(), Held(sequence.held));
+    }
+}
+
+// The largest difference between the floats of an upload and those expected.
+float LargestDifference(const std::vector<float>& uploaded, const std::vector<float>& expected)
+{
+    float largest = uploaded.size() == expected.size() ? 0.0f : INFINITY;
+    for (size_t i = 0; i < std::min(uploaded.size(), expected.size()); ++i) {
+        largest = std::max(largest, std::fabs(uploaded[i] - expected[i]));
+    }
+    return largest;
+}
+
+// The members that carry the camera, matWorldView and matWorldViewProj
+// (floats 0-15 and 32-47 of the per-draw buffer, each matrix transposed: float
+// 4k + i is M[i][k]), of the cell at row, column seen by this camera on a
+// client area of this aspect, worked out in double from the camera: the eye
+// moved to the origin and its heading turned onto +Z, then the perspective.
+std::vector<float> CellMatricesSeenBy(const CameraState& camera, int row, int column, double aspect)
+{
+    const double sy = static_cast<float>(std::sin(static_cast<double>(camera.yaw)));
+    const double cy = static_cast<float>(std::cos(static_cast<double>(camera.yaw)));
+    const double dx = 2.0 * column - camera.position.x;
+    const double dz = -2.0 * row - camera.position.z;
+    const double worldView[4][4] = {
+        {cy, 0.0, -sy, 0.0},
+        {0.0, 1.0, 0.0, 0.0},
+        {sy, 0.0, cy, 0.0},
+        {dx * cy + dz * sy, -camera.position.y, dz * cy - dx * sy, 1.0},
+    };
+    const double yScale = std::cos(22.5) / std::sin(22.5);
+    const double xScale = yScale / aspect;
+    const double depthScale = 20.0 / (20.0 - 0.125);
+    const double depthOffset = -0.125 * depthScale;
+    double worldViewProj[4][4];
+    for (int i = 0; i < 4; ++i) {
+        worldViewProj[i][0] = worldView[i][0] * xScale;
+        worldViewProj[i][1] = worldView[i][1] * yScale;
+        worldViewProj[i][2] = worldView[i][2] * depthScale + worldView[i][3] * depthOffset;
+        worldViewProj[i][3] = worldView[i][2];
+    }
+    std::vector<float> members(32);
+    for (int k = 0; k < 4; ++k) {
+        for (int i = 0; i < 4; ++i) {
+            members[4 * k + i] = static_cast<float>(worldView[i][k]);
+            members[16 + 4 * k + i] = static_cast<float>(worldViewProj[i][k]);
+        }
+    }
+    return members;
+}
+
+// The same two members of an upload, in the same order.
+std::vector<float> CellMatricesUploaded(const Upload& upload)
+{
+    if (upload.contents.size() < 48) {
+        return {};
+    }
+    std::vector<float> members(upload.contents.begin(), upload.contents.begin() + 16);
+    members.insert(members.end(), upload.contents.begin() + 32, upload.contents.begin() + 48);
+    return members;
+}
+
+struct PaintCase {
+    const char* name;
+    std::vector<Step> keys;  // sent before the paint
+};
+
+TEST_F(WindowProcedureTest, EachPaintDrawsTheCameraAsThatPaintsUpdateLeftIt)
+{
+    InitRenderer(window, GetModuleHandleA(nullptr));
+    ASSERT_EQ(initResult, S_OK);
+    RECT client;
+    ASSERT_TRUE(GetClientRect(window, &client));
+    const double aspect = static_cast<double>(client.right) / client.bottom;
+    std::vector<std::pair<int, int>> drawnCells;
+    for (int row = 0; row < MAP_ROWS; ++row) {
+        for (int column = 0; column < MAP_COLS; ++column) {
+            const int32_t cell = levelMap[row * MAP_COLS + column];
+            if (cell == CELL_WALL || cell == CELL_FLOOR) {
+                drawnCells.emplace_back(row, column);
+            }
+        }
+    }
+    cameraYaw = static_cast<float>(-3.14159265358979323846 / 2.0);
+    cameraPosition = Float3{2.0f, 0.0f, -10.0f};
+
+    // Every paint covers 40 ms with a key held, so each moves the camera by
+    // 0.08 units or 0.063 radians: a frame drawn before its paint's update
+    // carries the previous paint's camera, and misses by far more than the
+    // single-precision rounding of entries below about 20 (some 1e-6) that
+    // the tolerance allows for.
+    constexpr float TOLERANCE = 1e-4f;
+    const std::vector<PaintCase> paints = {
+        {"W pressed", {Down('W')}},
+        {"W held", {Repeat('W', 1)}},
+        {"A pressed while W is held", {Down('A')}},
+        {"W and A held", {Repeat('W', 1), Repeat('A', 1)}},
+        {"W released, A held", {Up('W')}},
+        {"A released, D pressed", {Up('A'), Down('D')}},
+    };
+    uint32_t tick = 1000;
+    lastTick = tick;
+    std::vector<std::vector<float>> previousExpected;
+    for (const PaintCase& paint : paints) {
+        SCOPED_TRACE(paint.name);
+        for (const Step& step : paint.keys) {
+            WndProc(window, step.message, step.wParam, step.lParam);
+        }
+        tick += 40;
+        FeedTickReadings({tick, tick});
+        recording.uploads.clear();
+
+        EXPECT_EQ(WndProc(window, WM_PAINT, 0, 0), 0);
+
+        // The camera as this paint's update left it, in every cell's upload.
+        const CameraState camera = CurrentCamera();
+        ASSERT_EQ(recording.uploads.size(), drawnCells.size());
+        std::vector<std::vector<float>> expected;
+        std::vector<std::string> buffers;
+        float worst = 0.0f;
+        size_t worstCell = 0;
+        float nearestToThePrevious = INFINITY;
+        for (size_t i = 0; i < drawnCells.size(); ++i) {
+            const Upload& upload = recording.uploads[i];
+            buffers.push_back(upload.buffer);
+            expected.push_back(CellMatricesSeenBy(camera, drawnCells[i].first, drawnCells[i].second, aspect));
+            const float difference = LargestDifference(CellMatricesUploaded(upload), expected.back());
+            if (difference > worst) {
+                worst = difference;
+                worstCell = i;
+            }
+            if (!previousExpected.empty()) {
+                nearestToThePrevious = std::min(nearestToThePrevious, LargestDifference(previousExpected[i], expected.back()));
+            }
+        }
+        EXPECT_LE(worst, TOLERANCE) << "cell " << drawnCells[worstCell].first << ", " << drawnCells[worstCell].second
+                                    << ": drawn from another camera than this paint's";
+        // Only the per-draw buffer is written: the light does not follow the camera.
+        EXPECT_EQ(buffers, std::vector<std::string>(drawnCells.size(), NameOf(constBufferVar)));
+        // And the previous paint's camera is told apart from this one in every cell.
+        EXPECT_GT(nearestToThePrevious, 100.0f * TOLERANCE);
+        previousExpected = expected;
     }
 }
 
