@@ -12,7 +12,7 @@ source "$ROOT/scripts/lib/dxvk.sh"
 # whether the 32-bit program runs here through qemu-user (ChooseEmulation:
 # EMULATES_32BIT, else WHY_NOT_EMULATED; empty where the kernel is not the
 # reason). The qemu comes from the system, or is unpacked into the 32-bit
-# tree.
+# tree. For the test suite, which runs the 32-bit program wherever it can.
 ChooseRuns()
 {
     ChooseConfigurations
@@ -21,6 +21,28 @@ ChooseRuns()
     if [[ $MAY_EMULATE_32BIT -eq 1 ]]; then
         ChooseEmulation "$BUILD32"
     fi
+}
+
+# The same for the scripts that start one program (run, bench, long-run):
+# qemu-user is looked for, and fetched, only when the program is to run
+# through it (Runs32BitProgram). Otherwise EMULATES_32BIT is 0, and where the
+# kernel is the reason, WHY_NOT_EMULATED says why no namespace could serve
+# either (empty where MAZEWALKER_EMULATE_32BIT=1 would be worth a try).
+# Chosen once per shell.
+ChooseRunnable()
+{
+    [[ -z "${RUNNABLE_CHOSEN:-}" ]] || return 0
+    ChooseConfigurations
+    EMULATES_32BIT=0
+    WHY_NOT_EMULATED=""
+    if [[ $MAY_EMULATE_32BIT -eq 1 ]]; then
+        if [[ "${MAZEWALKER_EMULATE_32BIT:-0}" != 0 ]]; then
+            ChooseEmulation "$BUILD32"
+        else
+            CanMakeEmulationNamespace || true
+        fi
+    fi
+    RUNNABLE_CHOSEN=1
 }
 
 # Configures one tree; the 32-bit one runs its programs in a 64-bit prefix
@@ -70,7 +92,7 @@ Runs32BitProgram()
 InstallAndBuildTargets()
 {
     "$ROOT/scripts/install-deps"
-    ChooseRuns
+    ChooseRunnable
     if Runs32BitProgram; then
         Configure32
         BuildWhileBooting "$BUILD32" "$@"
@@ -133,7 +155,7 @@ UseBuild()
 # program under DXVK ask for them).
 ProvideDxvkForRunnableBuild()
 {
-    ChooseRuns
+    ChooseRunnable
     if Runs32BitProgram; then
         ProvideDxvk "$BUILD32" wine32
     else
@@ -145,7 +167,7 @@ ProvideDxvkForRunnableBuild()
 # which. A 32-bit program that runs through qemu-user runs in InEmulation.
 UseRunnableBuild()
 {
-    ChooseRuns
+    ChooseRunnable
     if [[ $RUNS_32BIT -eq 1 ]]; then
         UseBuild "$BUILD32"
         echo "running the 32-bit program: $PROGRAM"
@@ -155,8 +177,11 @@ UseRunnableBuild()
     else
         UseBuild "$BUILD64"
         local why="$WHY_NOT_32BIT"
-        [[ $EMULATES_32BIT -eq 1 ]] && why+="; MAZEWALKER_EMULATE_32BIT=1 runs it through qemu-user, about 30 times slower"
-        [[ -n "$WHY_NOT_EMULATED" ]] && why+="; not through qemu-user either: $WHY_NOT_EMULATED"
+        if [[ -n "$WHY_NOT_EMULATED" ]]; then
+            why+="; not through qemu-user either: $WHY_NOT_EMULATED"
+        elif [[ $MAY_EMULATE_32BIT -eq 1 ]]; then
+            why+="; MAZEWALKER_EMULATE_32BIT=1 runs it through qemu-user, about 30 times slower"
+        fi
         echo "running the 64-bit build ($why): $PROGRAM"
     fi
 }

@@ -107,6 +107,31 @@ InEmulation()
         InEmulation ":qemu-i386:M::$QEMU_I386_MAGIC:$QEMU_I386_MASK:$QEMU_I386:F" "$@"
 }
 
+# CanMakeEmulationNamespace: succeeds where the private namespace that
+# InEmulation makes can be made here, and settles EMULATION_NAMESPACES; fails
+# with WHY_NOT_EMULATED saying why not (an old kernel, user namespaces
+# refused). Whether a qemu-user can be had it leaves to ChooseEmulation: it
+# fetches nothing.
+CanMakeEmulationNamespace()
+{
+    WHY_NOT_EMULATED=""
+    if ! KernelHasPrivateBinfmt; then
+        WHY_NOT_EMULATED="kernel $(uname -r) is older than 6.7, which gives a user namespace a binfmt_misc of its own"
+        return 1
+    fi
+    local refusal
+    if ! refusal="$(unshare --user --map-root-user --mount true 2>&1)"; then
+        WHY_NOT_EMULATED="user namespaces are refused here (${refusal:-unshare failed})"
+        return 1
+    fi
+    if ! unshare "${EMULATION_NAMESPACES[@]}" true 2>/dev/null; then
+        # Inside a container or a bubblewrap sandbox /proc may not be mounted
+        # anew: no PID namespace then. The tree's Wine server ends what it
+        # started, as it does outside.
+        EMULATION_NAMESPACES=(--user --map-root-user --mount --fork --kill-child)
+    fi
+}
+
 # ChooseEmulation TREE: on a host that runs no 32-bit code natively, sets
 # EMULATES_32BIT to 1 when 32-bit programs run through qemu-user here (with
 # QEMU_I386, QEMU_VERSION and QEMU_ORIGIN), or to 0 with WHY_NOT_EMULATED
@@ -115,22 +140,7 @@ InEmulation()
 ChooseEmulation()
 {
     EMULATES_32BIT=0
-    WHY_NOT_EMULATED=""
-    if ! KernelHasPrivateBinfmt; then
-        WHY_NOT_EMULATED="kernel $(uname -r) is older than 6.7, which gives a user namespace a binfmt_misc of its own"
-        return
-    fi
-    local refusal
-    if ! refusal="$(unshare --user --map-root-user --mount true 2>&1)"; then
-        WHY_NOT_EMULATED="user namespaces are refused here (${refusal:-unshare failed})"
-        return
-    fi
-    if ! unshare "${EMULATION_NAMESPACES[@]}" true 2>/dev/null; then
-        # Inside a container or a bubblewrap sandbox /proc may not be mounted
-        # anew: no PID namespace then. The tree's Wine server ends what it
-        # started, as it does outside.
-        EMULATION_NAMESPACES=(--user --map-root-user --mount --fork --kill-child)
-    fi
+    CanMakeEmulationNamespace || return 0
     if ! ProvideQemu "$1"; then
         WHY_NOT_EMULATED="no qemu-user $QEMU_MIN_MAJOR or later here, and none could be fetched from Debian's $QEMU_RELEASE"
         return
