@@ -46,10 +46,12 @@ ChooseRunnable()
 }
 
 # Configures one tree; the 32-bit one runs its programs in a 64-bit prefix
-# (WoW64) where they are emulated.
+# (WoW64) where they are emulated. Further arguments go to cmake
+# (-DBUILD_TESTING=OFF: the program and its tools alone, without the tests,
+# GoogleTest or the host's judge; the presets set it ON again).
 Configure64()
 {
-    cmake --preset mingw-x86_64 -S "$ROOT" >/dev/null
+    cmake --preset mingw-x86_64 -S "$ROOT" "$@" >/dev/null
 }
 Configure32()
 {
@@ -57,21 +59,21 @@ Configure32()
     [[ $RUNS_32BIT -eq 1 ]] && staticOnly=OFF
     [[ ${EMULATES_32BIT:-0} -eq 1 ]] && wow64=ON staticOnly=OFF
     cmake --preset mingw-i686 -S "$ROOT" -DWINE_WOW64=$wow64 \
-        -DSTATIC_CHECKS_ONLY=$staticOnly >/dev/null
+        -DSTATIC_CHECKS_ONLY=$staticOnly "$@" >/dev/null
 }
 
-# Configure and build one tree, everything in it, with DXVK's DLLs where its
-# programs run (Build32: natively or through qemu-user). Once install-deps
-# and ChooseRuns have run.
+# Configure and build one tree, everything in it, tests included, with DXVK's
+# DLLs where its programs run (Build32: natively or through qemu-user). Once
+# install-deps and ChooseRuns have run.
 Build64()
 {
-    Configure64
+    Configure64 -DBUILD_TESTING=ON
     ProvideDxvk "$BUILD64" wine64 || true
     cmake --build "$BUILD64"
 }
 Build32()
 {
-    Configure32
+    Configure32 -DBUILD_TESTING=ON
     if [[ $RUNS_32BIT -eq 1 || $EMULATES_32BIT -eq 1 ]]; then
         ProvideDxvk "$BUILD32" wine32 || true
     fi
@@ -88,16 +90,20 @@ Runs32BitProgram()
 }
 
 # Installs what is missing, then builds only the given targets (the program
-# and the tools that its start needs) in the tree whose program runs.
+# and the tools that its start needs) in the tree whose program runs,
+# configured without its tests: the configuration of the tests, GoogleTest
+# and the host's judge would take several times as long as the program's.
+# A later build of the whole tree (Build64, Build32, or a preset by hand)
+# configures them again.
 InstallAndBuildTargets()
 {
     "$ROOT/scripts/install-deps"
     ChooseRunnable
     if Runs32BitProgram; then
-        Configure32
+        Configure32 -DBUILD_TESTING=OFF
         BuildWhileBooting "$BUILD32" "$@"
     else
-        Configure64
+        Configure64 -DBUILD_TESTING=OFF
         BuildWhileBooting "$BUILD64" "$@"
     fi
 }
