@@ -19,14 +19,37 @@ VULKAN_WARNING="warning: Wine's Vulkan back end does not last: under Wine 8 the 
 # (empty: Wine's default), or "dxvk": DXVK's Direct3D 11 in the build tree's
 # DXVK prefix (cmake/wine-env-dxvk.in).
 
-# Sets D3D_CONFIG to MAZEWALKER_D3D_CONFIG when given (empty: Wine's default),
-# else to the fastest, and makes it the current one (UseD3DConfig). A
-# configuration whose Vulkan driver or DXVK is missing or refuses gives way to
-# the default, with one line that says so. Needs UseBuild.
+# The configuration asked for: MAZEWALKER_D3D_CONFIG when given (empty: Wine's
+# default), else the fastest.
+RequestedD3DConfig()
+{
+    echo "${MAZEWALKER_D3D_CONFIG-$FASTEST_D3D_CONFIG}"
+}
+
+# D3DConfigNeedsProbe CONFIG: succeeds when CONFIG may give no device where
+# Wine's default gives one: Wine's Vulkan back end or another of its
+# renderers, or DXVK. A configuration on the default's own back end (OpenGL)
+# needs no probe: where it gave no device, the default would give none
+# either, so a fallback would not help.
+D3DConfigNeedsProbe()
+{
+    [[ "$1" == dxvk ]] && return 0
+    local settings setting
+    IFS=, read -ra settings <<<"$1"
+    for setting in "${settings[@]}"; do
+        [[ "$setting" != renderer=* || "$setting" == renderer=gl ]] || return 0
+    done
+    return 1
+}
+
+# Sets D3D_CONFIG to RequestedD3DConfig and makes it the current one
+# (UseD3DConfig). A configuration whose Vulkan driver or DXVK is missing or
+# refuses gives way to the default, with one line that says so; DeviceProbe
+# asks, where D3DConfigNeedsProbe. Needs UseBuild.
 ChooseD3DConfig()
 {
-    D3D_CONFIG="${MAZEWALKER_D3D_CONFIG-$FASTEST_D3D_CONFIG}"
-    if [[ -n "$D3D_CONFIG" ]] && ! ProbeD3DConfig "$D3D_CONFIG"; then
+    D3D_CONFIG="$(RequestedD3DConfig)"
+    if D3DConfigNeedsProbe "$D3D_CONFIG" && ! ProbeD3DConfig "$D3D_CONFIG"; then
         echo "Direct3D configuration '$D3D_CONFIG' gives no device here (is its Vulkan driver or DXVK missing?); using Wine's default instead"
         D3D_CONFIG=""
     fi
