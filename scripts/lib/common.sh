@@ -110,8 +110,8 @@ InstallAndBuildTargets()
 
 # BuildWhileBooting TREE TARGET...: builds TARGETs in TREE while the tree's
 # Wine prefix, where the program will run, is made beside the build: a new
-# prefix takes about as long as the build. The prefix boots through the tree's
-# wine-run, on a virtual display of its own where there is none. A build that
+# prefix takes about as long as the build. The prefix boots on the current
+# display, or on a virtual one of its own where there is none. A build that
 # fails or is interrupted stops the boot, and every Wine process of the prefix
 # with it. Not where the program runs through qemu-user, whose prefix is made
 # in its own namespace.
@@ -121,7 +121,7 @@ BuildWhileBooting()
     shift
     BOOT_PID=""
     if [[ $RUNS_32BIT -eq 1 || "$tree" == "$BUILD64" ]]; then
-        "$tree/wine-run" cmd /c exit </dev/null >/dev/null 2>&1 &
+        BootWinePrefix "$tree" </dev/null >/dev/null 2>&1 &
         BOOT_PID=$!
         trap 'StopBoot "$tree"; exit 130' INT TERM
     fi
@@ -137,6 +137,22 @@ BuildWhileBooting()
         trap - INT TERM
     fi
     return $status
+}
+
+# BootWinePrefix TREE: makes the tree's Wine prefix (PrepareWinePrefix) and
+# starts nothing in it: Wine's services end a second or two after the last
+# program of the prefix, long before the program would find them, and its
+# start (StartWineServices) starts them again. Run it in the background: it
+# takes the tree's Wine environment, and a virtual display where there is
+# none, into its own shell.
+BootWinePrefix()
+{
+    source "$1/wine-env"
+    if [[ -z "${DISPLAY:-}" ]]; then
+        StartVirtualDisplay 1280x720
+        trap StopVirtualDisplay EXIT
+    fi
+    PrepareWinePrefix
 }
 
 # StopBoot TREE: ends the boot of BuildWhileBooting: its shell's children (its
