@@ -288,6 +288,8 @@ TEST_F(WindowProcedureTest, KeySequencesLeaveTheWholeHeldSetAndThePaintMovesByIt
         {"W down, A down, A up: W still held", {Down('W'), Down('A'), Up('A')}, {'W'}, true},
         {"A down, D down: both held, the turns cancel", {Down('A'), Down('D')}, {'A', 'D'}, true},
         {"A down, D down, D up: A still held", {Down('A'), Down('D'), Up('D')}, {'A'}, true},
+        {"D down, A down: both held", {Down('D'), Down('A')}, {'A', 'D'}, true},
+        {"D down, A down, A up: D still held", {Down('D'), Down('A'), Up('A')}, {'D'}, true},
         {"W and A held: walks and turns", {Down('W'), Down('A')}, {'A', 'W'}, true},
         {"W auto-repeated is held once", {Down('W'), Repeat('W', 1), Repeat('W', 3), Repeat('W', 1)}, {'W'}, true},
         {"a single key-up releases an auto-repeated W", {Down('W'), Repeat('W', 1), Repeat('W', 2), Up('W')}, {}, true},
@@ -325,6 +327,29 @@ TEST_F(WindowProcedureTest, KeySequencesLeaveTheWholeHeldSetAndThePaintMovesByIt
         EXPECT_EQ(WndProc(window, WM_PAINT, 0, 0), 0);
         ExpectSameCamera(CurrentCamera(), AfterOneFrame(before, sequence.held, 100));
         EXPECT_EQ(TableEntriesSet(), Held(sequence.held));
+    }
+}
+
+TEST_F(WindowProcedureTest, APaintOfAnyLengthMovesTheCameraByTheWholeFrame)
+{
+    // A machine that stalls the program makes one long frame: the paint moves
+    // the camera by all of it, with W and A held, however long it was.
+    for (int32_t frame : {250, 1000, 10000, 3600000}) {
+        SCOPED_TRACE(frame);
+        std::memset(keyDown, 0, sizeof keyDown);
+        initResult = E_FAIL;
+        cameraYaw = static_cast<float>(-3.14159265358979323846 / 2.0);
+        cameraPosition = Float3{2.0f, 0.0f, -10.0f};
+        WndProc(window, WM_KEYDOWN, 'W', KeyData('W', 1, false, false));
+        WndProc(window, WM_KEYDOWN, 'A', KeyData('A', 1, false, false));
+        const CameraState before = CurrentCamera();
+        lastTick = 5000;
+        FeedTickReadings({5000u + static_cast<uint32_t>(frame), 5000u + static_cast<uint32_t>(frame)});
+
+        EXPECT_EQ(WndProc(window, WM_PAINT, 0, 0), 0);
+
+        EXPECT_EQ(frameTime, frame);
+        ExpectSameCamera(CurrentCamera(), AfterOneFrame(before, {'A', 'W'}, frame));
     }
 }
 

@@ -735,8 +735,10 @@ class Run:
             if what[0] == "up":
                 return lambda: self.screen.key_up(what[1])
             if what[0] == "stop":
-                return lambda: os.kill(pid, signal.SIGSTOP)
-            return lambda: (os.kill(pid, signal.SIGCONT), stop_spans.append(len(program.rates())))
+                return lambda: self.stop_process(program, pid)
+            # The span that holds the stop is the next one written: while
+            # the program is stopped it writes nothing.
+            return lambda: (stop_spans.append(len(program.rates())), os.kill(pid, signal.SIGCONT))
 
         try:
             times = self.screen.play([(at, act(what)) for at, what in steps], look, TRACKED_LOOK_SECONDS)
@@ -750,6 +752,17 @@ class Run:
         frame_ms, rates = verdicts.slowest_frame_ms(kept), verdicts.rate_range(kept)
         self.check_floor(program, frame_ms, rates)
         return times, frame_ms, rates
+
+    def stop_process(self, program, pid):
+        """SIGSTOP of the program's process, once every thread of it has
+        stopped."""
+        os.kill(pid, signal.SIGSTOP)
+        deadline = time.monotonic() + self.settings.exit_seconds
+        tasks = Path(f"/proc/{pid}/task")
+        while not all(_proc_state(int(task.name)).startswith("t") for task in tasks.iterdir()):
+            if time.monotonic() > deadline:
+                self.program_gone(program, f"the program's process {pid} did not stop on SIGSTOP")
+            time.sleep(0.01)
 
     def looker(self, looks):
         """A LOOK for play or hold: a 320-wide sample of the screen, with
@@ -780,7 +793,8 @@ class Run:
         w_down, a_down, a_up, w_up = times[0], times[-3], times[-2], times[-1]
 
         gap = 2 * frame_ms / 1000
-        seen = verdicts.apart([taken for taken, _ in looks], a_up[1] + gap, w_up[0], gap)
+        seen = verdicts.apart([taken for taken, _ in looks], a_up[1] + verdicts.KEY_LATE_FRAMES * frame_ms / 1000,
+                              w_up[0], gap)
         if len(seen) < 2:
             self.untold.append(f"{name}: whether the walk went on after A was let go: fewer than two looks {gap:.2f} s "
                                f"apart while W was still held ({len(looks)} looks in all, taken at "
@@ -847,12 +861,12 @@ class Run:
         a_down, d_down, d_up, a_up = times
         allowed = self.floor_allowed_ms()
         last, followed = self.follow_turn(program, looks, start, allowed, f"{name} (followed while held)")
-        frames = 2 * frame_ms / 1000
+        frames = verdicts.KEY_LATE_FRAMES * frame_ms / 1000
         both = verdicts.headings_between(followed, d_down[1] + frames, d_up[0])
         again = verdicts.headings_between(followed, d_up[1] + frames, a_up[0])
         for looked, what in ((both, "while both keys were down"), (again, "after D was let go")):
             if looked is None:
-                self.untold.append(f"{name}: the view {what}: fewer than two looks from two frames (of up to "
+                self.untold.append(f"{name}: the view {what}: fewer than two looks from four frames (of up to "
                                    f"{frame_ms} ms) after the key ({len(looks)} looks in all): the machine was too "
                                    "slow to look")
         if both is not None and not verdicts.stood_still(both[0]):

@@ -21,6 +21,13 @@ TURN_PER_MS = math.pi / 2000
 WALK_PER_MS = 0.002
 
 
+def walk_to_x(state, x):
+    """The seconds of W from STATE to X, along its heading (the yaw that D
+    left, a frame or two from the start's)."""
+    yaw, from_x, _ = state
+    return (x - from_x) / (-math.sin(yaw) * WALK_PER_MS * 1000)
+
+
 def regions(run, *region):
     return scaled_region(region, run.screen.width, run.screen.height)
 
@@ -104,10 +111,13 @@ def test_walk_and_turns(run, settings):
     # pressed and let go while W stays down, round the corner of row 5 into
     # column 6 (a quarter turn while walking sweeps a quarter circle of
     # radius 4/pi), and on up the column, the end wall of row 0 in sight.
+    # The stop outlasts the walk's tolerance of four frames each way, so that
+    # a frame time capped anywhere up to a second is told.
     radius = WALK_PER_MS / TURN_PER_MS
-    before_s = (12 - radius - outside_state[1]) * 0.5
+    before_s = walk_to_x(outside_state, 12 - radius)
+    stop_s = max(2.0, 1.5 + 8 * run.floor_allowed_ms() / 1000)
     around, arc, around_state = run.walk_with_a_turn(program, "round-the-corner", outside_state, before_s, 1.0, 2.5,
-                                                     stop_s=2.0)
+                                                     stop_s=stop_s)
 
     # A held, D pressed and let go within it: the view stands still while
     # both are down, and A's turn goes on after. Each part is held for some

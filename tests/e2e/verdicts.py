@@ -363,6 +363,10 @@ def apart(taken, from_s, to_s, gap_s) -> list[int]:
     return kept
 
 
+# How many frames late a key may be seen: a frame time in Wine's spans is a
+# mean over some 1.5 s, so a held key's band allows four of them each way.
+KEY_LATE_FRAMES = 4
+
 STILL_MS = 4.0
 
 

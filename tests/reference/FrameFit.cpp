@@ -94,8 +94,15 @@ constexpr double Arc::*ARC_PARTS[] = {&Arc::turnMs, &Arc::afterMs, &Arc::beforeM
 }  // namespace
 
 ArcFit FitArc(const Image& picture, const Textures& textures, const CameraState& start, const Arc& guess,
-              const Arc& from, const Arc& to)
+              const Arc& givenFrom, const Arc& givenTo)
 {
+    // A full circle while walking comes back to where it began, heading and
+    // all: the turn is searched within one, lest it be taken a circle out.
+    const Arc from = givenFrom;
+    Arc to = givenTo;
+    to.turnMs = std::min(to.turnMs, from.turnMs + 4 * HALF_TURN_MS - 1);
+    Arc guessed = guess;
+    guessed.turnMs = std::min(guessed.turnMs, to.turnMs);
     // The misfit of an arc's frame on every second pixel, and beyond the
     // ranges none better than the worst.
     auto misfit = [&](const Arc& arc) {
@@ -133,7 +140,7 @@ ArcFit FitArc(const Image& picture, const Textures& textures, const CameraState&
 
     // Each time over its whole range first, the turn first (the heading
     // changes the picture most) ...
-    Arc arc = guess;
+    Arc arc = guessed;
     for (double Arc::*part : ARC_PARTS) {
         arc = line(arc, axis(part), -1e12, 1e12, false);
     }
