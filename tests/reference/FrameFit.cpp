@@ -20,8 +20,10 @@ CameraState StateAfter(Motion motion, const CameraState& start, double ms)
 }
 
 // First every 4 ms on a sparse grid of pixels, then every half millisecond
-// around the best on a denser one, and last (FINEST) every tenth of a
-// millisecond on every pixel (a long edge seen a pixel away is off all along).
+// around the best on a denser one, and last (FINEST) every tenth and then every
+// fiftieth of a millisecond on every pixel: a long edge a twentieth of a pixel
+// out flips every pixel whose centre it passes that near, which is enough
+// edges to reach the share of pixels that a match allows.
 double FitTime(const Image& picture, const Textures& textures, double fromMs, double toMs, bool eitherWay,
                const std::function<CameraState(double)>& stateAt, bool finest)
 {
@@ -51,6 +53,7 @@ double FitTime(const Image& picture, const Textures& textures, double fromMs, do
     refine(0.5, 2);
     if (finest) {
         refine(0.1, 1);
+        refine(0.02, 1);
     }
     return best;
 }
@@ -200,7 +203,7 @@ ArcFit FitArc(const Image& picture, const Textures& textures, const CameraState&
     }
     std::sort(simplex.begin(), simplex.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     arc = simplex[0].second;
-    // ... and last each to a tenth of a millisecond on every pixel.
+    // ... and last each to a fiftieth of a millisecond on every pixel.
     for (double Arc::*part : ARC_PARTS) {
         arc = line(arc, axis(part), -2, 2, true);
     }

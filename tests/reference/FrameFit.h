@@ -26,7 +26,7 @@ CameraState StateAfter(Motion motion, const CameraState& start, double ms);
 
 // Searches the times FROM_MS to TO_MS (and -TO_MS to -FROM_MS, either way) for
 // the state whose frame fits the picture best, and returns that time: to a
-// tenth of a millisecond where FINEST, else to half of one.
+// fiftieth of a millisecond where FINEST, else to half of one.
 double FitTime(const Image& picture, const Textures& textures, double fromMs, double toMs, bool eitherWay,
                const std::function<CameraState(double)>& stateAt, bool finest = true);
 
