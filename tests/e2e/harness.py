@@ -758,10 +758,16 @@ class Run:
         stopped."""
         os.kill(pid, signal.SIGSTOP)
         deadline = time.monotonic() + self.settings.exit_seconds
-        tasks = Path(f"/proc/{pid}/task")
-        while not all(_proc_state(int(task.name)).startswith("t") for task in tasks.iterdir()):
+        while True:
+            # Each thread's state, read as its own task: stopped (T), or one
+            # that has ended (Z, X, or gone).
+            states = [Path(f"/proc/{pid}/task/{task.name}/stat").read_text().rsplit(")", 1)[1].split()[0]
+                      if (task / "stat").exists() else "X" for task in Path(f"/proc/{pid}/task").iterdir()]
+            if all(state in "TtZX" for state in states):
+                return
             if time.monotonic() > deadline:
-                self.program_gone(program, f"the program's process {pid} did not stop on SIGSTOP")
+                self.program_gone(program, f"the program's process {pid} did not stop on SIGSTOP: its threads "
+                                           f"are in the states {''.join(states)}")
             time.sleep(0.01)
 
     def looker(self, looks):
