@@ -7,6 +7,10 @@ pictures whose answer is known:
     right;
   - the frame moved by one pixel, across or down, does not, and is beyond both
     limits: the mean difference and the share of pixels off;
+  - a picture of the program's in which a hidden wall's side shows through the
+    seam where it meets the next wall's front matches, but not with that
+    seam's pixels some other colour, nor with a dark line where no surfaces
+    meet;
   - the frame of a known turn or walk is fitted back to its time, and a turn
     the other way to a negative one.
 E2E_JUDGE_LIBRARY names the library and E2E_BITMAPS the folder of its bitmaps,
@@ -16,8 +20,11 @@ import math
 import os
 import re
 
+from pathlib import Path
+
 import numpy
 import pytest
+from PIL import Image
 
 from judge import Judge
 
@@ -105,6 +112,33 @@ def test_the_description_gives_the_judgement(judge, frame, picture, state):
     assert float(off) == pytest.approx(judgement.off_share * 100, abs=0.00005)
     assert (float(mean_limit), float(off_limit) / 100, int(levels)) == pytest.approx(judge.limits)
     assert verdict == ("matches" if judgement.matches else "DOES NOT MATCH")
+
+
+# The program's own picture (Wine's Direct3D, 320x180) where a wall's side face,
+# hidden behind the next wall's front, shows down column 164 through the seam
+# where they meet: there the two depths are equal to the rasteriser's rounding.
+SEAM_PICTURE = Path(__file__).resolve().parent.parent / "fixtures" / "HiddenSideAlongASeam.png"
+SEAM_STATE = (6.811018, 12.598995, -3.927470)
+SEAM_ROWS = slice(48, 116)
+
+
+def _seam_darkened_by_half(picture):
+    picture[SEAM_ROWS, 164] //= 2
+
+
+def _dark_line_where_no_surfaces_meet(picture):
+    picture[30:150, 100] = picture[30:150, 100] // 10 * 8
+
+
+@pytest.mark.parametrize("change, matches", [(None, True), (_seam_darkened_by_half, False),
+                                             (_dark_line_where_no_surfaces_meet, False)],
+                         ids=["as drawn", "seam darkened by half", "dark line where no surfaces meet"])
+def test_a_hidden_side_through_a_seam_is_a_tie(judge, change, matches):
+    picture = numpy.array(Image.open(SEAM_PICTURE).convert("RGB"))
+    if change:
+        change(picture)
+    judgement = judge.compare(picture, SEAM_STATE)
+    assert judgement.matches == matches, judgement.describe()
 
 
 # kind, the time of the motion, the range searched, either way

@@ -60,9 +60,16 @@ Judgement JudgeWholeFrame(const Image& picture, const CameraState& state, const 
     // The near frames can only lower the figures: where the frame alone
     // passes with no pixel off, they are not drawn.
     if (judgement.difference.offShare > 0 || judgement.difference.mean > MEAN_LIMIT) {
+        // Each pixel sampled TIE_SHIFT away, and at its centre and those
+        // places again with the farther of two surfaces taking the depth ties.
         std::vector<Image> nearFrames;
-        for (const Shift shift : {Shift{-TIE_SHIFT, 0}, Shift{TIE_SHIFT, 0}, Shift{0, -TIE_SHIFT}, Shift{0, TIE_SHIFT}}) {
-            nearFrames.push_back(RenderFrame(picture.width, picture.height, state, textures, 1, shift));
+        const Sampling shifts[] = {{0, 0}, {-TIE_SHIFT, 0}, {TIE_SHIFT, 0}, {0, -TIE_SHIFT}, {0, TIE_SHIFT}};
+        for (Sampling sampling : shifts) {
+            if (sampling.shiftX != 0 || sampling.shiftY != 0) {
+                nearFrames.push_back(RenderFrame(picture.width, picture.height, state, textures, 1, sampling));
+            }
+            sampling.hiddenReach = TIE_SHIFT;
+            nearFrames.push_back(RenderFrame(picture.width, picture.height, state, textures, 1, sampling));
         }
         judgement.difference = Compare(picture, judgement.frame, 1, nearFrames);
     }

@@ -29,7 +29,11 @@ constexpr double OFF_SHARE_LIMIT = 0.001;
 // OFF_SHARE_LIMIT. So a pixel is off only where it also differs from each of
 // the frames sampled TIE_SHIFT from the centres, across and down, either way:
 // enough to cover the snapping, and under a hundredth of the whole pixel by
-// which a moved picture is off.
+// which a moved picture is off. Where two surfaces meet, a wall's side face
+// hidden behind the next wall's front, their depths are equal along the seam,
+// and a pixel centre that near it may show the hidden one: so the frames with
+// the farther surface taking the pixels within TIE_SHIFT of where the depths
+// cross are near frames too.
 constexpr double TIE_SHIFT = 1.0 / 128;
 
 struct Difference {

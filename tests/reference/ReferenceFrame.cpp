@@ -96,11 +96,14 @@ std::vector<ClipVertex> ClipPolygon(const std::vector<ClipVertex>& polygon, Dist
 
 class Frame {
 public:
-    Frame(int width, int height, const CameraState& camera, const Textures& textures, int step, Shift shift)
-        : width_(width), height_(height), step_(step), shift_(shift), camera_(camera), textures_(textures),
+    Frame(int width, int height, const CameraState& camera, const Textures& textures, int step,
+          const Sampling& sampling)
+        : width_(width), height_(height), step_(step), sampling_(sampling), camera_(camera), textures_(textures),
           columns_(width / step), rows_(height / step),
           colour_(static_cast<size_t>(columns_) * rows_ * 3, 0.0),
-          depth_(static_cast<size_t>(columns_) * rows_, 1.0)
+          depth_(static_cast<size_t>(columns_) * rows_, 1.0),
+          depthSlope_(static_cast<size_t>(columns_) * rows_, Slope{0, 0}),
+          covered_(static_cast<size_t>(columns_) * rows_, false)
     {
         const double yScale = std::cos(22.5) / std::sin(22.5);
         yScale_ = yScale;
@@ -219,14 +222,37 @@ private:
         }
     }
 
+    struct Slope {
+        double x, y;
+    };
+
+    // Whether a surface of this depth and slope at the pixel takes it from the
+    // one there. The nearer takes it, except that within the hidden reach of
+    // the line where the two depths are equal (the change of their difference
+    // over that many pixels, either way, covers it) the farther does.
+    bool Takes(double depth, Slope slope, size_t at) const
+    {
+        const double held = depth_[at];
+        if (sampling_.hiddenReach > 0 && covered_[at]) {
+            const double reach = sampling_.hiddenReach *
+                                 (std::fabs(slope.x - depthSlope_[at].x) + std::fabs(slope.y - depthSlope_[at].y));
+            if (std::fabs(depth - held) <= reach) {
+                return depth > held;
+            }
+        }
+        return depth < held;
+    }
+
     static double Edge(const ScreenVertex& a, const ScreenVertex& b, double x, double y)
     {
         return (b.x - a.x) * (y - a.y) - (b.y - a.y) * (x - a.x);
     }
 
     // Fills a clockwise triangle at the pixel centres it covers (each moved by
-    // shift_), with perspective-correct texture coordinates and light, and the
-    // depth test "less".
+    // the sampling's shift), with perspective-correct texture coordinates and
+    // light, and the depth test "less" (or, within the sampling's hidden reach
+    // of where two depths cross, "greater").
+
     void Fill(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c, const Texture& texture)
     {
         const double area = Edge(a, b, c.x, c.y);
@@ -237,8 +263,11 @@ private:
         const double right = std::max({a.x, b.x, c.x});
         const double top = std::min({a.y, b.y, c.y});
         const double bottom = std::max({a.y, b.y, c.y});
-        const double centreX = 0.5 + shift_.x;
-        const double centreY = 0.5 + shift_.y;
+        const double centreX = 0.5 + sampling_.shiftX;
+        const double centreY = 0.5 + sampling_.shiftY;
+        // Depth is affine on the screen: its change per pixel across and down.
+        const Slope slope{(-(c.y - b.y) * a.depth - (a.y - c.y) * b.depth - (b.y - a.y) * c.depth) / area,
+                          ((c.x - b.x) * a.depth + (a.x - c.x) * b.depth + (b.x - a.x) * c.depth) / area};
         const int firstColumn = std::max(0, static_cast<int>(std::ceil((left - centreX) / step_)));
         const int lastColumn = std::min(columns_ - 1, static_cast<int>(std::floor((right - centreX) / step_)));
         const int firstRow = std::max(0, static_cast<int>(std::ceil((top - centreY) / step_)));
@@ -255,10 +284,12 @@ private:
                 }
                 const size_t at = static_cast<size_t>(row) * columns_ + column;
                 const double depth = wa * a.depth + wb * b.depth + wc * c.depth;
-                if (!(depth < depth_[at])) {
+                if (!Takes(depth, slope, at)) {
                     continue;
                 }
                 depth_[at] = depth;
+                depthSlope_[at] = slope;
+                covered_[at] = true;
                 const double w = 1.0 / (wa * a.inverseW + wb * b.inverseW + wc * c.inverseW);
                 const double u = (wa * a.uOverW + wb * b.uOverW + wc * c.uOverW) * w;
                 const double v = (wa * a.vOverW + wb * b.vOverW + wc * c.vOverW) * w;
@@ -299,13 +330,15 @@ private:
     }
 
     int width_, height_, step_;
-    Shift shift_;
+    Sampling sampling_;
     CameraState camera_;
     const Textures& textures_;
     int columns_, rows_;
     double xScale_ = 0, yScale_ = 0, sinYaw_ = 0, cosYaw_ = 0;
     std::vector<double> colour_;
     std::vector<double> depth_;
+    std::vector<Slope> depthSlope_;  // of the surface that holds each pixel
+    std::vector<bool> covered_;      // whether a surface holds it
 };
 
 Texture LoadBitmapFile(const std::string& path)
@@ -359,9 +392,9 @@ Textures LoadTextures(const std::string& folder)
 }
 
 Image RenderFrame(int width, int height, const CameraState& camera, const Textures& textures, int step,
-                  Shift shift)
+                  const Sampling& sampling)
 {
-    Frame frame(width, height, camera, textures, step, shift);
+    Frame frame(width, height, camera, textures, step, sampling);
     frame.DrawLevel();
     return frame.Result();
 }

@@ -41,17 +41,24 @@ struct Image {
     std::vector<uint8_t> rgb;
 };
 
+// How each pixel is sampled. A shift samples it that far from its centre (in
+// pixels, right and down). With a hidden reach above 0, a surface behind
+// another takes the pixel where their depths cross within that many pixels of
+// the sample: there the two depths differ by less than the rounding of a
+// rasteriser, which may draw either (a wall's side face along the seam where
+// it meets the next wall's front).
+struct Sampling {
+    double shiftX = 0;
+    double shiftY = 0;
+    double hiddenReach = 0;
+};
+
 // Renders the frame of a width by height client area, as the swap chain's
 // 8-bit unsigned-normalised back buffer holds it. With a step above 1 only every
 // step-th pixel of every step-th row is computed (the image is then width/step
-// by height/step): the same pixels, for a quick look during a search. A shift
-// samples every pixel that far from its centre (in pixels, right and down).
-struct Shift {
-    double x = 0;
-    double y = 0;
-};
+// by height/step): the same pixels, for a quick look during a search.
 Image RenderFrame(int width, int height, const CameraState& camera, const Textures& textures, int step = 1,
-                  Shift shift = {});
+                  const Sampling& sampling = {});
 
 // Writes an image as binary PPM (P6); a file that cannot be opened is skipped.
 void WritePpm(const std::string& path, const Image& image);
