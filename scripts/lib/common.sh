@@ -58,8 +58,11 @@ Configure32()
     local wow64=OFF staticOnly=ON
     [[ $RUNS_32BIT -eq 1 ]] && staticOnly=OFF
     [[ ${EMULATES_32BIT:-0} -eq 1 ]] && wow64=ON staticOnly=OFF
-    cmake --preset mingw-i686 -S "$ROOT" -DWINE_WOW64=$wow64 \
-        -DSTATIC_CHECKS_ONLY=$staticOnly "$@" >/dev/null
+    # Which tests run is for a tree with its tests only (CMake warns of an
+    # option that it does not read).
+    local tests=(-DSTATIC_CHECKS_ONLY=$staticOnly)
+    [[ " $* " == *" -DBUILD_TESTING=OFF "* ]] && tests=()
+    cmake --preset mingw-i686 -S "$ROOT" -DWINE_WOW64=$wow64 "${tests[@]}" "$@" >/dev/null
 }
 
 # Configure and build one tree, everything in it, tests included, with DXVK's
