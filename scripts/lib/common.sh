@@ -93,22 +93,31 @@ Runs32BitProgram()
 }
 
 # Installs what is missing, then builds only the given targets (the program
-# and the tools that its start needs) in the tree whose program runs,
-# configured without its tests: the configuration of the tests, GoogleTest
-# and the host's judge would take several times as long as the program's.
-# A later build of the whole tree (Build64, Build32, or a preset by hand)
-# configures them again.
+# and the tools that its start needs) in the tree whose program runs. A new
+# tree is configured without its tests: the configuration of the tests,
+# GoogleTest and the host's judge would take several times as long as the
+# program's. A later build of the whole tree (Build64, Build32, or a preset by
+# hand) configures them again, and a tree that has them keeps them.
 InstallAndBuildTargets()
 {
     "$ROOT/scripts/install-deps"
     ChooseRunnable
     if Runs32BitProgram; then
-        Configure32 -DBUILD_TESTING=OFF
+        Configure32 -DBUILD_TESTING="$(TreeTesting "$BUILD32")"
         BuildWhileBooting "$BUILD32" "$@"
     else
-        Configure64 -DBUILD_TESTING=OFF
+        Configure64 -DBUILD_TESTING="$(TreeTesting "$BUILD64")"
         BuildWhileBooting "$BUILD64" "$@"
     fi
+}
+
+# TreeTesting TREE: whether TREE is configured with its tests (ON or OFF);
+# OFF for a tree not configured yet.
+TreeTesting()
+{
+    local testing
+    testing="$(sed -n 's/^BUILD_TESTING:BOOL=//p' "$1/CMakeCache.txt" 2>/dev/null || true)"
+    echo "${testing:-OFF}"
 }
 
 # BuildWhileBooting TREE TARGET...: builds TARGETs in TREE while the tree's
