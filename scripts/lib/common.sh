@@ -60,7 +60,7 @@ Configure32()
     [[ ${EMULATES_32BIT:-0} -eq 1 ]] && wow64=ON staticOnly=OFF
     # Which tests run is for a tree with its tests only (CMake warns of an
     # option that it does not read).
-    local tests=(-DSTATIC_CHECKS_ONLY=$staticOnly)
+    local tests=("-DSTATIC_CHECKS_ONLY=$staticOnly")
     [[ " $* " == *" -DBUILD_TESTING=OFF "* ]] && tests=()
     cmake --preset mingw-i686 -S "$ROOT" -DWINE_WOW64=$wow64 "${tests[@]}" "$@" >/dev/null
 }
