@@ -822,7 +822,7 @@ class Run:
         high = (bounds[0].high, bounds[1].fit_to, bounds[2].high)
         guess = tuple((shortest + longest) / 2 for _, (shortest, longest) in parts)
         picture = self.settled_picture(program, name)
-        fitted, state = self.fit_arc(picture.pixels, start, guess, low, high)
+        fitted, state = self.judge.fit_arc(picture.pixels, start, guess, low, high)
         judgement = self.judge.compare(picture.pixels, state)
         Image.fromarray(judgement.reference).save(self.pictures / f"{name}-reference.png")
         figures = (f"fitted {fitted[0]:.1f} + {fitted[1]:.1f} + {fitted[2]:.1f} ms, state={state[0]:.6f} "
@@ -837,20 +837,6 @@ class Run:
                                                f"up to {frame_ms} ms ({rates}); {figures}")
         print(f"ok: {name}: {figures}; within {[(band.low, band.high) for band in bounds]} ms")
         return picture, fitted, state
-
-    def fit_arc(self, pixels, start, guess, low, high):
-        """Judge.fit_arc on the picture, first on a 320-wide average of a
-        larger one, then at its size near what that found."""
-        factor = pixels.shape[1] // 320
-        if factor > 1:
-            height, width = pixels.shape[0] // factor, 320
-            pooled = pixels[:height * factor, :width * factor].reshape(height, factor, width, factor, 3)
-            small = numpy.ascontiguousarray(pooled.mean(axis=(1, 3)).round().astype(numpy.uint8))
-            guess, _ = self.judge.fit_arc(small, start, guess, low, high)
-            near = 4 * factor
-            low = tuple(max(edge, ms - near) for edge, ms in zip(low, guess))
-            high = tuple(min(edge, ms + near) for edge, ms in zip(high, guess))
-        return self.judge.fit_arc(pixels, start, guess, low, high)
 
     def turn_against_a_turn(self, program, name, start, first_s, both_s, after_s):
         """A held; D pressed FIRST_S on and let go BOTH_S later, A let go

@@ -57,13 +57,13 @@ def judge():
         yield judge
 
 
-def _black():
-    return numpy.zeros((HEIGHT, WIDTH, 3), numpy.uint8)
+def _black(size=(WIDTH, HEIGHT)):
+    return numpy.zeros((size[1], size[0], 3), numpy.uint8)
 
 
-def _frame(judge, state):
-    """The reference frame of the state, as the judge returns it."""
-    return judge.compare(_black(), state).reference
+def _frame(judge, state, size=(WIDTH, HEIGHT)):
+    """The reference frame of the state at SIZE, as the judge returns it."""
+    return judge.compare(_black(size), state).reference
 
 
 def _after(kind, start, ms):
@@ -141,17 +141,22 @@ def test_a_hidden_side_through_a_seam_is_a_tie(judge, change, matches):
     assert judgement.matches == matches, judgement.describe()
 
 
-# kind, the time of the motion, the range searched, either way
+# A larger picture is searched on grids of as many pixels as this size's.
+LARGE = (1280, 720)
+
+# kind, the time of the motion, the range searched, either way, picture size
 FITS = [
-    ("turn", 733.3, 1, 1800, False),
-    ("walk", 1234.7, 1, 2500, False),
-    ("turn", -611.1, 1, 1800, True),
+    ("turn", 733.3, 1, 1800, False, (WIDTH, HEIGHT)),
+    ("walk", 1234.7, 1, 2500, False, (WIDTH, HEIGHT)),
+    ("turn", -611.1, 1, 1800, True, (WIDTH, HEIGHT)),
+    ("turn", 1733.3, 1, 3900, False, LARGE),
+    ("walk", 2345.6, 1, 3000, False, LARGE),
 ]
 
 
-@pytest.mark.parametrize("kind, ms, from_ms, to_ms, either_way", FITS)
-def test_a_known_motion_is_fitted_to_its_time(judge, kind, ms, from_ms, to_ms, either_way):
-    picture = _frame(judge, _after(kind, START, ms))
+@pytest.mark.parametrize("kind, ms, from_ms, to_ms, either_way, size", FITS)
+def test_a_known_motion_is_fitted_to_its_time(judge, kind, ms, from_ms, to_ms, either_way, size):
+    picture = _frame(judge, _after(kind, START, ms), size)
     fitted, state = judge.fit(picture, kind, START, from_ms, to_ms, either_way)
     assert fitted == pytest.approx(ms, abs=0.1)
     assert state == pytest.approx(_after(kind, START, fitted), abs=1e-9)
@@ -169,15 +174,16 @@ def _after_arc(start, before_ms, turn_ms, after_ms, steps=20000):
 
 
 # Round the corner of row 5 into column 6, left, and of row 1 into column 6,
-# right; each from a guess some frames out.
-ARCS = [((-math.pi / 2, 8.7, -10.0), (1000.0, 1000.0, 1500.0), (1080.0, 930.0, 1400.0)),
-        ((-math.pi / 2, 8.0, -2.0), (1000.0, -1000.0, 1000.0), (920.0, -1060.0, 1080.0))]
+# right; each from a guess some frames out; the left one on a larger picture too.
+ARCS = [((-math.pi / 2, 8.7, -10.0), (1000.0, 1000.0, 1500.0), (1080.0, 930.0, 1400.0), (WIDTH, HEIGHT)),
+        ((-math.pi / 2, 8.0, -2.0), (1000.0, -1000.0, 1000.0), (920.0, -1060.0, 1080.0), (WIDTH, HEIGHT)),
+        ((-math.pi / 2, 8.7, -10.0), (1000.0, 1000.0, 1500.0), (1080.0, 930.0, 1400.0), LARGE)]
 
 
-@pytest.mark.parametrize("start, arc, guess", ARCS, ids=["left", "right"])
-def test_a_known_arc_is_fitted_to_its_times(judge, start, arc, guess):
+@pytest.mark.parametrize("start, arc, guess, size", ARCS, ids=["left", "right", "left, larger"])
+def test_a_known_arc_is_fitted_to_its_times(judge, start, arc, guess, size):
     state = _after_arc(start, *arc)
-    picture = _frame(judge, state)
+    picture = _frame(judge, state, size)
     low = tuple(min(ms, 0) - 300 for ms in arc)
     high = tuple(max(ms, 0) + 300 for ms in arc)
     fitted, fitted_state = judge.fit_arc(picture, start, guess, low, high)

@@ -21,12 +21,17 @@ CameraState StateAfter(Motion motion, const CameraState& start, double ms)
 
 // First every 4 ms on a sparse grid of pixels, then every half millisecond
 // around the best on a denser one, and last (FINEST) every tenth and then every
-// fiftieth of a millisecond on every pixel: a long edge a twentieth of a pixel
-// out flips every pixel whose centre it passes that near, which is enough
-// edges to reach the share of pixels that a match allows.
+// fiftieth of a millisecond on (nearly) every pixel: a long edge a twentieth of
+// a pixel out flips every pixel whose centre it passes that near, which is
+// enough edges to reach the share of pixels that a match allows. The grids
+// keep their number of pixels on a larger picture, where a search on every
+// pixel would take many times as long and tell no more: the sparse ones those
+// of a picture 320 wide, the finest ones those of one 640 wide.
 double FitTime(const Image& picture, const Textures& textures, double fromMs, double toMs, bool eitherWay,
                const std::function<CameraState(double)>& stateAt, bool finest)
 {
+    const int sparse = std::max(1, picture.width / 320);
+    const int fine = std::max(1, picture.width / 640);
     double best = fromMs;
     double bestMisfit = -1;
     // Moves best to the time from FROM to TO, every STEP_MS, that fits better
@@ -46,14 +51,14 @@ double FitTime(const Image& picture, const Textures& textures, double fromMs, do
         bestMisfit = -1;
         search(around - stepMs * 8, around + stepMs * 8, stepMs, gridStep);
     };
-    search(fromMs, toMs, 4, 8);
+    search(fromMs, toMs, 4, 8 * sparse);
     if (eitherWay) {
-        search(-toMs, -fromMs, 4, 8);
+        search(-toMs, -fromMs, 4, 8 * sparse);
     }
-    refine(0.5, 2);
+    refine(0.5, 2 * sparse);
     if (finest) {
-        refine(0.1, 1);
-        refine(0.02, 1);
+        refine(0.1, fine);
+        refine(0.02, fine);
     }
     return best;
 }
@@ -106,16 +111,18 @@ ArcFit FitArc(const Image& picture, const Textures& textures, const CameraState&
     to.turnMs = std::min(to.turnMs, from.turnMs + 4 * HALF_TURN_MS - 1);
     Arc guessed = guess;
     guessed.turnMs = std::min(guessed.turnMs, to.turnMs);
-    // The misfit of an arc's frame on every second pixel, and beyond the
-    // ranges none better than the worst.
+    // The misfit of an arc's frame on every second pixel of a picture 320
+    // wide (so many on a larger one), and beyond the ranges none better than
+    // the worst.
+    const int grid = 2 * std::max(1, picture.width / 320);
     auto misfit = [&](const Arc& arc) {
         for (double Arc::*part : ARC_PARTS) {
             if (arc.*part < from.*part || arc.*part > to.*part) {
                 return std::numeric_limits<double>::max();
             }
         }
-        const Image frame = RenderFrame(picture.width, picture.height, StateAfterArc(start, arc), textures, 2);
-        return Compare(picture, frame, 2).mean;
+        const Image frame = RenderFrame(picture.width, picture.height, StateAfterArc(start, arc), textures, grid);
+        return Compare(picture, frame, grid).mean;
     };
     auto axis = [](double Arc::*part) {
         Arc direction{0, 0, 0};
