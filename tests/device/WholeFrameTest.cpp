@@ -170,7 +170,11 @@ constexpr float START_YAW = static_cast<float>(-3.14159265358979323846 / 2.0);
 // the centres of column 220 at 320x180. A rasteriser snaps it to 1/256 pixel,
 // onto the centres, where the top-left rule leaves them uncovered (black),
 // while the reference, unsnapped, covers them: a tie, which the end-to-end tests'
-// judgement must allow for in the mean as well as in the share off.
+// judgement must allow for in the mean as well as in the share off. Last, a
+// view where the side of the cube at row 3, column 7, hidden behind the cube
+// below it, meets that cube's front down a column of pixel centres: both are at
+// one depth there, and a run on the device once showed the hidden side's light
+// in 176 pixels (0.31 %).
 const State STATES[] = {
     {"start", START_YAW, 2.0f, -10.0f},
     {"corridor_end", START_YAW, 1.5f, -2.0f},
@@ -179,6 +183,7 @@ const State STATES[] = {
     {"inside_wall_a", 0.629f, -0.76f, -8.1f},
     {"inside_wall_b", 0.9f, -0.21f, -9.86f},
     {"inside_wall_tie", 0.511853f, 1.065623f, 0.574658f},
+    {"hidden_side_tie", 0.575754f, 12.687015f, -9.392817f},
 };
 
 struct Size {
