@@ -817,12 +817,10 @@ class Run:
         parts = [("the walk before the turn", verdicts.between_ms(w_down, a_down)),
                  ("the turn while walking", verdicts.between_ms(a_down, a_up)),
                  ("the walk after it", verdicts.between_ms(a_up, w_up))]
-        bounds = [verdicts.held_key_bounds(shortest, longest, frame_ms) for _, (shortest, longest) in parts]
-        low = (max(0, bounds[0].low), bounds[1].fit_from, max(0, bounds[2].low))
-        high = (bounds[0].high, bounds[1].fit_to, bounds[2].high)
-        guess = tuple((shortest + longest) / 2 for _, (shortest, longest) in parts)
+        search = verdicts.arc_search([held for _, held in parts], frame_ms)
+        bounds = search.bands
         picture = self.settled_picture(program, name)
-        fitted, state = self.judge.fit_arc(picture.pixels, start, guess, low, high)
+        fitted, state = self.judge.fit_arc(picture.pixels, start, search.guess, search.low, search.high)
         judgement = self.judge.compare(picture.pixels, state)
         Image.fromarray(judgement.reference).save(self.pictures / f"{name}-reference.png")
         figures = (f"fitted {fitted[0]:.1f} + {fitted[1]:.1f} + {fitted[2]:.1f} ms, state={state[0]:.6f} "
@@ -874,8 +872,7 @@ class Run:
                   f"after ({again[1]:.0f} ms over {again[2]} looks)")
         a_short, a_long = verdicts.between_ms(a_down, a_up)
         d_short, d_long = verdicts.between_ms(d_down, d_up)
-        # Four edges, each a frame out at the most: the band of two keys.
-        bounds = verdicts.held_key_bounds(a_short - d_long, a_long - d_short, 2 * frame_ms)
+        bounds = verdicts.cancelled_bounds((a_short, a_long), (d_short, d_long), frame_ms)
         half = verdicts.HALF_TURN_MS - 1
         picture, fitted, state = self.judge_frame(program, name, "turn", start, (last - half, last + half))
         if not bounds.low <= fitted <= bounds.high:

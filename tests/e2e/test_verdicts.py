@@ -436,3 +436,24 @@ def test_turned_on(change_ms, seen_s, frame_ms, expected):
 ))
 def test_apart(from_s, to_s, gap_s, expected):
     assert verdicts.apart([1.0, 1.25, 1.5, 1.75, 2.0], from_s, to_s, gap_s) == expected
+
+
+@pytest.mark.parametrize("parts, frame_ms, expected", cases(
+    ("round the corner at 40 ms frames", [(2990, 3010), (995, 1005), (2495, 2505)], 40,
+     ((3000.0, 1000.0, 2500.0), (2830, 417, 2335), (3170, 2330, 2665))),
+    ("a walk before the turn shorter than the frames allow for", [(100, 120), (1000, 1000), (500, 500)], 40,
+     ((110.0, 1000.0, 500.0), (1, 420, 340), (280, 2320, 660))),
+))
+def test_arc_search(parts, frame_ms, expected):
+    search = verdicts.arc_search(parts, frame_ms)
+    assert (search.guess, search.low, search.high) == expected
+    assert search.bands == tuple(verdicts.held_key_bounds(shortest, longest, frame_ms) for shortest, longest in parts)
+
+
+@pytest.mark.parametrize("a_held, d_held, frame_ms, low, high", cases(
+    ("D inside A, frames of 40 ms", (3000, 3010), (1000, 1004), 40, 1676, 2330),
+    ("each edge of both keys a frame out", (500, 500), (100, 100), 100, 1, 1200),
+))
+def test_cancelled_bounds(a_held, d_held, frame_ms, low, high):
+    bounds = verdicts.cancelled_bounds(a_held, d_held, frame_ms)
+    assert (bounds.low, bounds.high) == (low, high)

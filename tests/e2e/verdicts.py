@@ -340,6 +340,35 @@ def between_ms(first, second) -> tuple[int, int]:
     return int((second[0] - first[1]) * 1000 + 1e-6), int((second[1] - first[0]) * 1000 + 0.999)
 
 
+class ArcSearch(NamedTuple):
+    """What arc_search finds: each part's band, and where the fit starts
+    from and searches, each as (before, turn, after) in ms."""
+    bands: tuple[HeldBounds, HeldBounds, HeldBounds]
+    guess: tuple[float, float, float]
+    low: tuple[int, int, int]
+    high: tuple[int, int, int]
+
+
+def arc_search(parts, frame_ms) -> ArcSearch:
+    """For a walk, a turn while walking and a walk, PARTS, each (shortest,
+    longest) in ms, at frames of up to FRAME_MS: each part's band; the fit
+    starts from the middle of each and searches the walks within their bands
+    (from 0 at the least: a part may be gone) and the turn from its fit_from
+    to its fit_to, so that a turn at half or twice the speed is found."""
+    bands = tuple(held_key_bounds(shortest, longest, frame_ms) for shortest, longest in parts)
+    guess = tuple((shortest + longest) / 2 for shortest, longest in parts)
+    low = (max(0, bands[0].low), bands[1].fit_from, max(0, bands[2].low))
+    high = (bands[0].high, bands[1].fit_to, bands[2].high)
+    return ArcSearch(bands, guess, low, high)
+
+
+def cancelled_bounds(a_held, d_held, frame_ms) -> HeldBounds:
+    """The band of a turn key held A_HELD (shortest, longest) ms with the
+    other turn key held D_HELD within it, at frames of up to FRAME_MS: A's
+    time alone less D's, whose four edges are each a frame out at the most."""
+    return held_key_bounds(a_held[0] - d_held[1], a_held[1] - d_held[0], 2 * frame_ms)
+
+
 def headings_between(followed, from_s, to_s) -> tuple[float, float, int, float] | None:
     """Of FOLLOWED, (the clock reading in s when a look was taken, the
     heading it was fitted to in ms of a held turn key) in order, the looks
