@@ -68,16 +68,18 @@ Configure32()
 # Configure and build one tree, everything in it, tests included, with DXVK's
 # DLLs where its programs run (Build32: natively or through qemu-user). Once
 # install-deps and ChooseRuns have run.
+# (Each step's failure is returned: a caller may test the result, which turns
+# set -e off inside.)
 Build64()
 {
-    Configure64 -DBUILD_TESTING=ON
+    Configure64 -DBUILD_TESTING=ON || return
     ProvideDxvk "$BUILD64" wine64 || true
     cmake --build "$BUILD64"
 }
 Build32()
 {
-    Configure32 -DBUILD_TESTING=ON
-    if [[ $RUNS_32BIT -eq 1 || $EMULATES_32BIT -eq 1 ]]; then
+    Configure32 -DBUILD_TESTING=ON || return
+    if [ $RUNS_32BIT -eq 1 || $EMULATES_32BIT -eq 1 ]]; then
         ProvideDxvk "$BUILD32" wine32 || true
     fi
     cmake --build "$BUILD32"
@@ -258,7 +260,7 @@ RunSuite()
     UseBuild "$1"
     StartWineServices
     local status=0
-    (cd "$BUILD" && ctest --output-on-failure --timeout "${2:-300}") || status=$?
+    (cd "$BUILD" && ctest --output-on-failure --no-tests=error --timeout "${2:-300}") || status=$?
     StopWineServices
     return $status
 }

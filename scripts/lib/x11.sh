@@ -23,8 +23,12 @@ StartVirtualDisplay()
 
 StopVirtualDisplay()
 {
-    # Wine's processes hold on to the display: stop them with it.
-    "${WINESERVER:-wineserver}" -k </dev/null >/dev/null 2>&1 || true
+    # Wine's processes hold on to the display: stop them with it. Only a
+    # server of ours, of the tree's prefix that UseBuild chose: a user's own
+    # Wine, in the default prefix, is left alone.
+    if [[ -n "${WINESERVER:-}" && -n "${WINEPREFIX:-}" ]]; then
+        "$WINESERVER" -k </dev/null >/dev/null 2>&1 || true
+    fi
     if [[ -n "${VIRTUAL_DISPLAY_PID:-}" ]]; then
         kill "$VIRTUAL_DISPLAY_PID" 2>/dev/null || true
         wait "$VIRTUAL_DISPLAY_PID" 2>/dev/null || true

@@ -293,6 +293,9 @@ TEST_F(WindowProcedureTest, KeySequencesLeaveTheWholeHeldSetAndThePaintMovesByIt
         {"W and A held: walks and turns", {Down('W'), Down('A')}, {'A', 'W'}, true},
         {"W auto-repeated is held once", {Down('W'), Repeat('W', 1), Repeat('W', 3), Repeat('W', 1)}, {'W'}, true},
         {"a single key-up releases an auto-repeated W", {Down('W'), Repeat('W', 1), Repeat('W', 2), Up('W')}, {}, true},
+        // Windows repeats only the key pressed last: W stays held beneath it.
+        {"W held, A pressed and auto-repeated: both held", {Down('W'), Down('A'), Repeat('A', 1), Repeat('A', 2)},
+         {'A', 'W'}, true},
         {"key-ups of keys never pressed change nothing", {Down('W'), Up('S'), Up('D'), Up('A')}, {'W'}, true},
         // A key released elsewhere sends no key-up here: losing the focus
         // forgets every held key, so the walk and the turn stop.

@@ -62,8 +62,15 @@ constexpr int SAMPLE_FRAMES = 4;
 // tolerance covers four of the largest. A leak of 16 bytes in every cell's
 // upload grows the heaps by 896 bytes a frame, 448,000 over the walk: the
 // tolerances let through 16 bytes a frame under Wine's Direct3D, 164 under DXVK.
-constexpr long long WINE_HEAP_TOLERANCE_BYTES = 8192;
-constexpr long long DXVK_HEAP_TOLERANCE_BYTES = 80 * 1024;
+// Blocks are judged too, lest a leak of blocks of no size pass: Wine's
+// Direct3D came back to the same block, DXVK to up to 9 more; a block leaked
+// in every frame is 500.
+struct HeapTolerance {
+    long long bytes;
+    long long blocks;
+};
+constexpr HeapTolerance WINE_HEAP_TOLERANCE = {8192, 16};
+constexpr HeapTolerance DXVK_HEAP_TOLERANCE = {80 * 1024, 64};
 // The frames allocate nothing through operator new, and only this executable's
 // code is counted there: no tolerance.
 constexpr long long NEW_TOLERANCE_BYTES = 0;
@@ -167,6 +174,7 @@ struct Holdings {
 
 struct WalkVerdict {
     long long heapGrowth;
+    long long heapBlockGrowth;
     long long newGrowth;
     long long newBlockGrowth;
     bool heapHolds;
@@ -176,16 +184,19 @@ struct WalkVerdict {
 
 // The verdict on the walk from its two ends, the heaps against the tolerance
 // of the Direct3D that drew.
-WalkVerdict JudgeWalk(const Holdings& before, const Holdings& after, long long heapTolerance)
+WalkVerdict JudgeWalk(const Holdings& before, const Holdings& after, HeapTolerance heapTolerance)
 {
     WalkVerdict verdict = {};
     verdict.heapGrowth =
         static_cast<long long>(after.heapSmallest.bytes) - static_cast<long long>(before.heapSmallest.bytes);
+    verdict.heapBlockGrowth =
+        static_cast<long long>(after.heapSmallest.blocks) - static_cast<long long>(before.heapSmallest.blocks);
     verdict.newGrowth =
         static_cast<long long>(after.allocations.bytes) - static_cast<long long>(before.allocations.bytes);
     verdict.newBlockGrowth =
         static_cast<long long>(after.allocations.blocks) - static_cast<long long>(before.allocations.blocks);
-    verdict.heapHolds = before.heapsWalked && after.heapsWalked && verdict.heapGrowth <= heapTolerance;
+    verdict.heapHolds = before.heapsWalked && after.heapsWalked && verdict.heapGrowth <= heapTolerance.bytes &&
+                        verdict.heapBlockGrowth <= heapTolerance.blocks;
     verdict.newHolds = verdict.newGrowth <= NEW_TOLERANCE_BYTES && verdict.newBlockGrowth <= 0;
     for (int i = 0; i < RENDERER_OBJECTS; ++i) {
         if (after.references.counts[i] != before.references.counts[i]) {
@@ -357,7 +368,7 @@ TEST_F(LeakTest, ALongWalkGrowsNothingThenDestroyReleasesEveryRendererObjectAndG
         ASSERT_NE(slot.view, nullptr);
     }
     const bool winesDirect3D = GetModuleHandleA("wined3d.dll") != nullptr;
-    const long long heapTolerance = winesDirect3D ? WINE_HEAP_TOLERANCE_BYTES : DXVK_HEAP_TOLERANCE_BYTES;
+    const HeapTolerance heapTolerance = winesDirect3D ? WINE_HEAP_TOLERANCE : DXVK_HEAP_TOLERANCE;
     const D3D11_QUERY_DESC event = {D3D11_QUERY_EVENT, 0};
     ASSERT_EQ(device->CreateQuery(&event, &drawn), S_OK);
     // The start cell is drawn as an open cell once found, as in the program.
@@ -391,12 +402,13 @@ TEST_F(LeakTest, ALongWalkGrowsNothingThenDestroyReleasesEveryRendererObjectAndG
                 Milliseconds(walkStart, walkEnd) / WALK_FRAMES, WARM_UP_FRAMES, SAMPLE_FRAMES, start.x, start.z,
                 startYaw, cameraPosition.x, cameraPosition.z, cameraYaw);
     std::printf("process heaps: %llu bytes in %llu blocks after set-up; before the walk %llu in %llu (samples up "
-                "to %llu), after it %llu in %llu (samples up to %llu): growth %lld bytes, %.2f a frame "
-                "(tolerance %lld)\n",
+                "to %llu), after it %llu in %llu (samples up to %llu): growth %lld bytes, %.2f a frame, in %lld "
+                "blocks (tolerance %lld bytes in %lld blocks)\n",
                 Figure(afterSetUp.bytes), Figure(afterSetUp.blocks), Figure(before.heapSmallest.bytes),
                 Figure(before.heapSmallest.blocks), Figure(before.heapLargest.bytes), Figure(after.heapSmallest.bytes),
                 Figure(after.heapSmallest.blocks), Figure(after.heapLargest.bytes), verdict.heapGrowth,
-                static_cast<double>(verdict.heapGrowth) / WALK_FRAMES, heapTolerance);
+                static_cast<double>(verdict.heapGrowth) / WALK_FRAMES, verdict.heapBlockGrowth, heapTolerance.bytes,
+                heapTolerance.blocks);
     std::printf("operator new: before the walk %llu bytes in %llu blocks, after it %llu in %llu: growth %lld "
                 "bytes, %.2f a frame (tolerance %lld)\n",
                 Figure(before.allocations.bytes), Figure(before.allocations.blocks), Figure(after.allocations.bytes),
@@ -416,8 +428,10 @@ TEST_F(LeakTest, ALongWalkGrowsNothingThenDestroyReleasesEveryRendererObjectAndG
     std::fflush(stdout);
 
     EXPECT_TRUE(before.heapsWalked && after.heapsWalked) << "a heap of the process was not walked to its end";
-    EXPECT_TRUE(verdict.heapHolds) << "the process's heaps grew by " << verdict.heapGrowth << " bytes over "
-                                   << WALK_FRAMES << " frames, more than " << heapTolerance;
+    EXPECT_TRUE(verdict.heapHolds) << "the process's heaps grew by " << verdict.heapGrowth << " bytes in "
+                                   << verdict.heapBlockGrowth << " blocks over " << WALK_FRAMES
+                                   << " frames, against a tolerance of " << heapTolerance.bytes << " bytes in "
+                                   << heapTolerance.blocks << " blocks";
     EXPECT_TRUE(verdict.newHolds) << "operator new holds " << verdict.newGrowth << " bytes in "
                                   << verdict.newBlockGrowth << " blocks more after " << WALK_FRAMES << " frames";
     EXPECT_EQ(verdict.changedReferences, "") << "renderer objects whose references changed over the walk";
@@ -435,6 +449,52 @@ TEST_F(LeakTest, ALongWalkGrowsNothingThenDestroyReleasesEveryRendererObjectAndG
     EXPECT_TRUE(gdiRecording.liveMemoryDcs.empty());
     EXPECT_TRUE(gdiRecording.heldWindowDcs.empty());
 }
+
+// The walk's verdict from its two ends: heaps and operator new, in bytes and
+// blocks, and the references.
+struct WalkCase {
+    const char* name;
+    long long heapBytes, heapBlocks;  // growth
+    long long newBytes, newBlocks;
+    bool walked;
+    unsigned long referencesAfter;  // of the first object, 1 before
+    bool heapHolds, newHolds;
+    const char* changed;
+};
+
+class JudgeWalkTable : public ::testing::TestWithParam<WalkCase> {};
+
+TEST_P(JudgeWalkTable, GrowthAgainstTheTolerance)
+{
+    const WalkCase& row = GetParam();
+    Holdings before = {{900000, 3000, true}, {900000, 3000, true}, true, {5000, 40}, {}};
+    before.references.names[0] = "device";
+    before.references.counts[0] = 1;
+    Holdings after = before;
+    after.heapSmallest.bytes += row.heapBytes;
+    after.heapSmallest.blocks += row.heapBlocks;
+    after.allocations.bytes += row.newBytes;
+    after.allocations.blocks += row.newBlocks;
+    after.heapsWalked = row.walked;
+    after.references.counts[0] = row.referencesAfter;
+    const WalkVerdict verdict = JudgeWalk(before, after, {8192, 16});
+    EXPECT_EQ(verdict.heapHolds, row.heapHolds);
+    EXPECT_EQ(verdict.newHolds, row.newHolds);
+    EXPECT_EQ(verdict.changedReferences, row.changed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Walks, JudgeWalkTable,
+    ::testing::Values(WalkCase{"nothing_grew", 0, 0, 0, 0, true, 1, true, true, ""},
+                      WalkCase{"heaps_at_their_tolerance", 8192, 16, 0, 0, true, 1, true, true, ""},
+                      WalkCase{"heaps_shrank", -4096, -3, 0, 0, true, 1, true, true, ""},
+                      WalkCase{"a_byte_over", 8193, 0, 0, 0, true, 1, false, true, ""},
+                      WalkCase{"blocks_of_no_size", 0, 500, 0, 0, true, 1, false, true, ""},
+                      WalkCase{"a_heap_not_walked_to_its_end", 0, 0, 0, 0, false, 1, false, true, ""},
+                      WalkCase{"one_byte_through_new", 0, 0, 1, 0, true, 1, true, false, ""},
+                      WalkCase{"a_block_of_no_size_through_new", 0, 0, 0, 1, true, 1, true, false, ""},
+                      WalkCase{"a_reference_kept", 0, 0, 0, 0, true, 2, true, true, "device 1 -> 2"}),
+    [](const ::testing::TestParamInfo<WalkCase>& info) { return std::string(info.param.name); });
 
 TEST_F(LeakTest, AnObjectKeptAliveKeepsTheDeviceAlive)
 {

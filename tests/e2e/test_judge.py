@@ -130,15 +130,33 @@ def _dark_line_where_no_surfaces_meet(picture):
     picture[30:150, 100] = picture[30:150, 100] // 10 * 8
 
 
+def _seam_moved_a_column_on(picture):
+    picture[SEAM_ROWS, 165] = picture[SEAM_ROWS, 164]
+    picture[SEAM_ROWS, 164] = picture[SEAM_ROWS, 163]
+
+
+def _off(picture, other):
+    """Where PICTURE is more than 8 levels off OTHER in a channel."""
+    return (numpy.abs(picture.astype(int) - other.astype(int)) > 8).any(axis=2)
+
+
+# Each changed pixel more than 8 levels off both what the program drew (the
+# hidden side, at the seam) and the reference frame (the front) must be counted
+# off: none is forgiven as a tie.
 @pytest.mark.parametrize("change, matches", [(None, True), (_seam_darkened_by_half, False),
-                                             (_dark_line_where_no_surfaces_meet, False)],
-                         ids=["as drawn", "seam darkened by half", "dark line where no surfaces meet"])
+                                             (_dark_line_where_no_surfaces_meet, False),
+                                             (_seam_moved_a_column_on, False)],
+                         ids=["as drawn", "seam darkened by half", "dark line where no surfaces meet",
+                              "seam moved a column on"])
 def test_a_hidden_side_through_a_seam_is_a_tie(judge, change, matches):
-    picture = numpy.array(Image.open(SEAM_PICTURE).convert("RGB"))
+    drawn = numpy.array(Image.open(SEAM_PICTURE).convert("RGB"))
+    picture = drawn.copy()
     if change:
         change(picture)
     judgement = judge.compare(picture, SEAM_STATE)
     assert judgement.matches == matches, judgement.describe()
+    made_off = int((_off(picture, drawn) & _off(picture, judgement.reference)).sum())
+    assert round(judgement.off_share * WIDTH * HEIGHT) == made_off, judgement.describe()
 
 
 # A larger picture is searched on grids of as many pixels as this size's.
