@@ -782,8 +782,8 @@ class Run:
         W let go AFTER_S after that; where STOP_S is given, the program
         stopped that long (SIGSTOP, then SIGCONT) from a third of the walk
         before the turn: its clock counts the stop as one long frame.
-        While W is held after A is let go, the walk goes on: looks two
-        frames apart and more all differ. The settled picture is fitted as
+        While W is held after A is let go, the walk goes on: no picture
+        stays for as long as the floor allows a frame to take. The settled picture is fitted as
         the walk, the walk while turning and the walk after it, from START,
         each part within its band at the frames across the play; the turn
         sought from half its band to twice it, and the picture is that
@@ -798,21 +798,28 @@ class Run:
         times, frame_ms, rates = self.play(program, steps, self.looker(looks))
         w_down, a_down, a_up, w_up = times[0], times[-3], times[-2], times[-1]
 
-        gap = 2 * frame_ms / 1000
-        seen = verdicts.apart([taken for taken, _ in looks], a_up[1] + verdicts.KEY_LATE_FRAMES * frame_ms / 1000,
-                              w_up[0], gap)
-        if len(seen) < 2:
-            self.untold.append(f"{name}: whether the walk went on after A was let go: fewer than two looks {gap:.2f} s "
-                               f"apart while W was still held ({len(looks)} looks in all, taken at "
+        # From four frames after A's release until W's: a program that
+        # walks keeps no picture for longer than the floor allows a frame,
+        # however its frames come; one that forgot W keeps one throughout.
+        allowed = self.floor_allowed_ms()
+        window = [(taken, pixels) for taken, pixels in looks
+                  if a_up[1] + verdicts.KEY_LATE_FRAMES * frame_ms / 1000 <= taken <= w_up[0]]
+        if len(window) < 2 or window[-1][0] - window[0][0] <= allowed / 1000:
+            self.untold.append(f"{name}: whether the walk went on after A was let go: the looks while W was still "
+                               f"held ({len(window)} of {len(looks)}, taken at "
                                f"{[round(taken - w_down[0], 2) for taken, _ in looks]} s; the steps at "
-                               f"{[round(step[0] - w_down[0], 2) for step in times]} s): the machine was too slow "
-                               "to look")
-        for earlier, later in zip(seen, seen[1:]):
-            if numpy.array_equal(looks[earlier][1], looks[later][1]):
-                self.fail_on(program, None, f"{name}: the view stood still while W was held after A was let go: two "
-                                            f"looks {looks[later][0] - looks[earlier][0]:.2f} s apart are the same "
-                                            f"(frames of up to {frame_ms} ms: {rates})")
-        print(f"ok: {name}: the walk went on after A was let go: {len(seen)} looks, each unlike the last")
+                               f"{[round(step[0] - w_down[0], 2) for step in times]} s) span no more than the "
+                               f"{allowed} ms a frame may take: the machine was too slow to look")
+        else:
+            still = verdicts.longest_still_s(
+                [(taken, number > 0 and numpy.array_equal(pixels, window[number - 1][1]))
+                 for number, (taken, pixels) in enumerate(window)])
+            if still >= allowed / 1000:
+                self.fail_on(program, None, f"{name}: the view stood still for {still:.2f} s while W was held after "
+                                            f"A was let go, as long as the {allowed} ms that a frame may take at "
+                                            f"the most (frames of up to {frame_ms} ms: {rates})")
+            print(f"ok: {name}: the walk went on after A was let go: {len(window)} looks over "
+                  f"{window[-1][0] - window[0][0]:.2f} s, none the same for {allowed} ms (at most {still:.2f} s)")
 
         parts = [("the walk before the turn", verdicts.between_ms(w_down, a_down)),
                  ("the turn while walking", verdicts.between_ms(a_down, a_up)),

@@ -428,32 +428,14 @@ def test_turned_on(change_ms, seen_s, frame_ms, expected):
     assert verdicts.turned_on(change_ms, seen_s, frame_ms) is expected
 
 
-@pytest.mark.parametrize("from_s, to_s, gap_s, expected", cases(
-    ("every look", 0.0, 9.0, 0.1, [0, 1, 2, 3, 4]),
-    ("two frames of 150 ms apart", 0.0, 9.0, 0.3, [0, 2, 4]),
-    ("within a window", 1.2, 1.7, 0.1, [1, 2]),
-    ("none", 3.0, 4.0, 0.1, []),
+@pytest.mark.parametrize("looks, expected", cases(
+    ("every look new", [(1.0, False), (1.25, False), (1.5, False)], 0.0),
+    ("one frame held over two looks", [(1.0, False), (1.25, False), (1.5, True), (1.75, False)], 0.25),
+    ("the longest of two runs", [(1.0, False), (1.2, True), (1.4, False), (1.6, True), (1.8, True), (2.0, True)],
+     0.6),
+    ("stood still throughout", [(1.0, False), (1.5, True), (2.0, True), (3.5, True)], 2.5),
+    ("the first look's own flag means nothing", [(1.0, True), (1.5, False)], 0.0),
+    ("no looks", [], 0.0),
 ))
-def test_apart(from_s, to_s, gap_s, expected):
-    assert verdicts.apart([1.0, 1.25, 1.5, 1.75, 2.0], from_s, to_s, gap_s) == expected
-
-
-@pytest.mark.parametrize("parts, frame_ms, expected", cases(
-    ("round the corner at 40 ms frames", [(2990, 3010), (995, 1005), (2495, 2505)], 40,
-     ((3000.0, 1000.0, 2500.0), (2830, 417, 2335), (3170, 2330, 2665))),
-    ("a walk before the turn shorter than the frames allow for", [(100, 120), (1000, 1000), (500, 500)], 40,
-     ((110.0, 1000.0, 500.0), (1, 420, 340), (280, 2320, 660))),
-))
-def test_arc_search(parts, frame_ms, expected):
-    search = verdicts.arc_search(parts, frame_ms)
-    assert (search.guess, search.low, search.high) == expected
-    assert search.bands == tuple(verdicts.held_key_bounds(shortest, longest, frame_ms) for shortest, longest in parts)
-
-
-@pytest.mark.parametrize("a_held, d_held, frame_ms, low, high", cases(
-    ("D inside A, frames of 40 ms", (3000, 3010), (1000, 1004), 40, 1676, 2330),
-    ("each edge of both keys a frame out", (500, 500), (100, 100), 100, 1, 1200),
-))
-def test_cancelled_bounds(a_held, d_held, frame_ms, low, high):
-    bounds = verdicts.cancelled_bounds(a_held, d_held, frame_ms)
-    assert (bounds.low, bounds.high) == (low, high)
+def test_longest_still_s(looks, expected):
+    assert verdicts.longest_still_s(looks) == pytest.approx(expected)

@@ -382,14 +382,18 @@ def headings_between(followed, from_s, to_s) -> tuple[float, float, int, float] 
     return max(headings) - min(headings), headings[-1] - headings[0], len(looks), looks[-1][0] - looks[0][0]
 
 
-def apart(taken, from_s, to_s, gap_s) -> list[int]:
-    """The numbers of the looks in TAKEN (clock readings in s, in order)
-    between FROM_S and TO_S, each kept at least GAP_S after the last kept."""
-    kept = []
-    for number, at in enumerate(taken):
-        if from_s <= at <= to_s and (not kept or at - taken[kept[-1]] >= gap_s):
-            kept.append(number)
-    return kept
+def longest_still_s(looks) -> float:
+    """Of LOOKS, each (its clock reading in s, whether it is the same
+    picture as the look before it), in order: the longest time over which
+    looks in a row were the same, from the first of them to the last. A
+    program that draws frames of up to f keeps one picture for less than f."""
+    longest, since = 0.0, None
+    for taken, same in looks:
+        if same and since is not None:
+            longest = max(longest, taken - since)
+        else:
+            since = taken
+    return longest
 
 
 # How many frames late a key may be seen: a frame time in Wine's spans is a
