@@ -79,7 +79,7 @@ Build64()
 Build32()
 {
     Configure32 -DBUILD_TESTING=ON || return
-    if [ $RUNS_32BIT -eq 1 || $EMULATES_32BIT -eq 1 ]]; then
+    if [[ $RUNS_32BIT -eq 1 || $EMULATES_32BIT -eq 1 ]]; then
         ProvideDxvk "$BUILD32" wine32 || true
     fi
     cmake --build "$BUILD32"
