@@ -252,7 +252,6 @@ private:
     // the sampling's shift), with perspective-correct texture coordinates and
     // light, and the depth test "less" (or, within the sampling's hidden reach
     // of where two depths cross, "greater").
-
     void Fill(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c, const Texture& texture)
     {
         const double area = Edge(a, b, c.x, c.y);
