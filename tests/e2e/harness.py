@@ -777,11 +777,12 @@ class Run:
         return lambda: looks.append(
             (time.monotonic(), numpy.ascontiguousarray(self.screen.screenshot()[::step, ::step])))
 
-    def walk_with_a_turn(self, program, name, start, before_s, turn_s, after_s, stop_s=0):
+    def walk_with_a_turn(self, program, name, start, before_s, turn_s, after_s, stopped=False):
         """W held throughout; A pressed BEFORE_S on and let go TURN_S later;
-        W let go AFTER_S after that; where STOP_S is given, the program
-        stopped that long (SIGSTOP, then SIGCONT) from a third of the walk
-        before the turn: its clock counts the stop as one long frame.
+        W let go AFTER_S after that; where STOPPED, the program stopped
+        (SIGSTOP, then SIGCONT) within the walk before the turn, as
+        verdicts.stop_in_walk places it at the frames the floor allows: its
+        clock counts the stop as one long frame.
         While W is held after A is let go, the walk goes on: no picture
         stays for as long as the floor allows a frame to take. The settled picture is fitted as
         the walk, the walk while turning and the walk after it, from START,
@@ -790,8 +791,15 @@ class Run:
         arc's reference frame. Returns the picture, the three times and the
         state."""
         steps = [(0, ("down", "w"))]
-        if stop_s:
-            steps += [(before_s / 3, ("stop",)), (before_s / 3 + stop_s, ("continue",))]
+        if stopped:
+            stop = verdicts.stop_in_walk(before_s, self.floor_allowed_ms())
+            if stop is None:
+                self.untold.append(f"{name}: the program stopped while W was held: a stop that tells a frame capped "
+                                   f"at a second does not fit in the {before_s:.2f} s of the walk before the turn at "
+                                   f"the {self.floor_allowed_ms()} ms that the floor allows a frame: the machine is "
+                                   "too slow")
+            else:
+                steps += [(stop.at_s, ("stop",)), (stop.at_s + stop.length_s, ("continue",))]
         steps += [(before_s, ("down", "a")), (before_s + turn_s, ("up", "a")),
                   (before_s + turn_s + after_s, ("up", "w"))]
         looks = []

@@ -111,13 +111,12 @@ def test_walk_and_turns(run, settings):
     # pressed and let go while W stays down, round the corner of row 5 into
     # column 6 (a quarter turn while walking sweeps a quarter circle of
     # radius 4/pi), and on up the column, the end wall of row 0 in sight.
-    # The stop outlasts the walk's tolerance of four frames each way, so that
-    # a frame time capped anywhere up to a second is told.
+    # The stop outlasts the walk's tolerance, so that a frame time capped
+    # anywhere up to a second is told, and ends frames before A is pressed.
     radius = WALK_PER_MS / TURN_PER_MS
     before_s = walk_to_x(outside_state, 12 - radius)
-    stop_s = max(2.0, 1.5 + 8 * run.floor_allowed_ms() / 1000)
     around, arc, around_state = run.walk_with_a_turn(program, "round-the-corner", outside_state, before_s, 1.0, 2.5,
-                                                     stop_s=stop_s)
+                                                     stopped=True)
 
     # A held, D pressed and let go within it: the view stands still while
     # both are down, and A's turn goes on after. Each part is held for some

@@ -439,3 +439,22 @@ def test_turned_on(change_ms, seen_s, frame_ms, expected):
 ))
 def test_longest_still_s(looks, expected):
     assert verdicts.longest_still_s(looks) == pytest.approx(expected)
+
+
+@pytest.mark.parametrize("walk_s, allowed_ms, expected", cases(
+    ("fast frames: two seconds, half a second in and before the turn", 8.0, 80, (0.5, 2.0)),
+    ("fast frames, a walk just long enough", 3.0, 80, (0.5, 2.0)),
+    ("fast frames, a walk too short by 10 ms", 2.99, 80, None),
+    # A fresh Debian 13 with a core busy, emulated: the stop once ended 5 ms
+    # before A's press, and the program turned for the whole stop.
+    ("slow frames: a frame in, four frames before the turn", 8.017, 480, (0.5, 3.42)),
+    ("slower frames, still fitting", 8.0, 700, (0.7, 4.3)),
+    ("slower frames, a shorter walk", 7.6, 700, None),
+))
+def test_stop_in_walk(walk_s, allowed_ms, expected):
+    stop = verdicts.stop_in_walk(walk_s, allowed_ms)
+    if expected is None:
+        assert stop is None
+    else:
+        assert stop == pytest.approx(expected)
+        assert stop.at_s + stop.length_s + verdicts.KEY_LATE_FRAMES * allowed_ms / 1000 <= walk_s + 1e-9

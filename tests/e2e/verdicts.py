@@ -400,6 +400,33 @@ def longest_still_s(looks) -> float:
 # mean over some 1.5 s, so a held key's band allows four of them each way.
 KEY_LATE_FRAMES = 4
 
+
+class StopPlan(NamedTuple):
+    """When to stop the program (SIGSTOP) and for how long, in s from W's
+    press."""
+    at_s: float
+    length_s: float
+
+
+def stop_in_walk(walk_s, allowed_ms) -> StopPlan | None:
+    """A stop of the program within a walk of WALK_S before a turn key is
+    pressed, at frames of up to ALLOWED_MS: two seconds, and half a second
+    longer than a frame capped at one second plus the walk's tolerance of
+    KEY_LATE_FRAMES frames, so that such a cap is told. It starts a frame
+    into the walk (half a second at the least), and ends KEY_LATE_FRAMES
+    frames (half a second at the least) before the turn key, so that the
+    program has counted the stop as a walk before it reads that key: a key
+    read before the stop's long frame would turn the eye for the whole stop.
+    None where it does not fit."""
+    frame_s = allowed_ms / 1000
+    at = max(0.5, frame_s)
+    length = max(2.0, 1.5 + KEY_LATE_FRAMES * frame_s)
+    woken = max(0.5, KEY_LATE_FRAMES * frame_s)
+    if at + length + woken > walk_s:
+        return None
+    return StopPlan(at, length)
+
+
 STILL_MS = 4.0
 
 
