@@ -791,8 +791,8 @@ class Run:
         arc's reference frame. Returns the picture, the three times and the
         state."""
         steps = [(0, ("down", "w"))]
+        stop = verdicts.stop_in_walk(before_s, self.floor_allowed_ms()) if stopped else None
         if stopped:
-            stop = verdicts.stop_in_walk(before_s, self.floor_allowed_ms())
             if stop is None:
                 self.untold.append(f"{name}: the program stopped while W was held: a stop that tells a frame capped "
                                    f"at a second does not fit in the {before_s:.2f} s of the walk before the turn at "
@@ -805,6 +805,17 @@ class Run:
         looks = []
         times, frame_ms, rates = self.play(program, steps, self.looker(looks))
         w_down, a_down, a_up, w_up = times[0], times[-3], times[-2], times[-1]
+        if stop is not None:
+            # The stop as it was played, at the frames measured across it.
+            untold = verdicts.stop_untold(times[1], times[2], a_down, frame_ms, verdicts.between_ms(w_down, a_down))
+            if untold and untold[0] == "turn":
+                pytest.skip(f"{name}: not judged: {untold[1]}: the program may have counted the stop as a turn; the "
+                            "machine played the steps too late")
+            if untold:
+                self.untold.append(f"{name}: whether a frame's time is counted whole: {untold[1]}: the machine is "
+                                   "too slow")
+            print(f"{name}: stopped {times[2][0] - times[1][1]:.2f} s, from {times[1][1] - w_down[0]:.2f} s into "
+                  f"the walk; A pressed {a_down[0] - times[2][1]:.2f} s after SIGCONT")
 
         # From four frames after A's release until W's: a program that
         # walks keeps no picture for longer than the floor allows a frame,

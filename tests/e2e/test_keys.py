@@ -106,8 +106,8 @@ def test_walk_and_turns(run, settings):
         r, g, b = region_means(outside.pixels, regions(run, 1280, 30, 0, 690))
         assert r + g + b < 0.03, f"something below the wall: {r, g, b}"
 
-    # Back in with W held all along: the program stopped for two seconds on
-    # the way (its clock counts the stop whole, as one long frame), then A
+    # Back in with W held all along: the program stopped for two seconds or
+    # more on the way (its clock counts the stop whole, as one long frame), then A
     # pressed and let go while W stays down, round the corner of row 5 into
     # column 6 (a quarter turn while walking sweeps a quarter circle of
     # radius 4/pi), and on up the column, the end wall of row 0 in sight.

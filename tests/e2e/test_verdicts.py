@@ -447,9 +447,9 @@ def test_longest_still_s(looks, expected):
     ("fast frames, a walk too short by 10 ms", 2.99, 80, None),
     # A fresh Debian 13 with a core busy, emulated: the stop once ended 5 ms
     # before A's press, and the program turned for the whole stop.
-    ("slow frames: a frame in, four frames before the turn", 8.017, 480, (0.5, 3.42)),
-    ("slower frames, still fitting", 8.0, 700, (0.7, 4.3)),
-    ("slower frames, a shorter walk", 7.6, 700, None),
+    ("slow frames: a frame in, six frames over a second, four before the turn", 8.017, 480, (0.5, 4.38)),
+    ("slower frames, the longest walk", 9.4, 700, (0.7, 5.7)),
+    ("slower frames, a shorter walk", 8.0, 700, None),
 ))
 def test_stop_in_walk(walk_s, allowed_ms, expected):
     stop = verdicts.stop_in_walk(walk_s, allowed_ms)
@@ -457,4 +457,32 @@ def test_stop_in_walk(walk_s, allowed_ms, expected):
         assert stop is None
     else:
         assert stop == pytest.approx(expected)
-        assert stop.at_s + stop.length_s + verdicts.KEY_LATE_FRAMES * allowed_ms / 1000 <= walk_s + 1e-9
+
+
+@pytest.mark.parametrize("stopped, continued, turn_down, frame_ms, walk_held, expected", cases(
+    ("played as planned", (1.0, 1.02), (5.4, 5.401), (8.0, 8.001), 100, (7000, 7010), None),
+    ("the incident: SIGCONT 5 ms before the turn key", (2.672, 2.7), (8.01, 8.012), (8.017, 8.018), 95,
+     (8000, 8010), "turn"),
+    ("the turn key four frames after SIGCONT", (1.0, 1.0), (7.5, 7.6), (8.0, 8.0), 100, (7000, 7000), None),
+    ("two seconds tell a cap at frames of 100 ms", (1.0, 1.0), (3.0, 3.0), (8.0, 8.0), 100, (7000, 7010), None),
+    ("but not at frames of 150 ms", (1.0, 1.0), (3.0, 3.0), (8.0, 8.0), 150, (7000, 7010), "cap"),
+    ("the stop counted from when its threads had stopped", (1.0, 1.3), (3.0, 3.0), (8.0, 8.0), 100, (7000, 7000),
+     "cap"),
+    ("a hold's spread widens the band: 100 ms still tells", (1.0, 1.0), (3.0, 3.0), (8.0, 8.0), 100,
+     (7000, 7100), None),
+    ("200 ms does not", (1.0, 1.0), (3.0, 3.0), (8.0, 8.0), 100, (7000, 7200), "cap"),
+))
+def test_stop_untold(stopped, continued, turn_down, frame_ms, walk_held, expected):
+    untold = verdicts.stop_untold(stopped, continued, turn_down, frame_ms, walk_held)
+    assert (untold and untold[0]) == expected
+
+
+@pytest.mark.parametrize("allowed_ms", [40, 125, 250, 480, 700])
+def test_a_planned_stop_tells_a_cap(allowed_ms):
+    # Played on time, at frames as slow as planned, with a hold's spread of
+    # 10 ms, the stop leaves the turn key alone and tells a capped frame.
+    walk_s = 9.4
+    at, length = verdicts.stop_in_walk(walk_s, allowed_ms)
+    played = verdicts.stop_untold((at, at), (at + length, at + length), (walk_s, walk_s), allowed_ms,
+                                  (walk_s * 1000, walk_s * 1000 + 10))
+    assert played is None

@@ -408,23 +408,52 @@ class StopPlan(NamedTuple):
     length_s: float
 
 
+# Frames that a count may run over its hold: the first frame that sees the
+# key is counted whole, and the last may end a frame after the release.
+COUNT_OVER_FRAMES = 2
+
+
 def stop_in_walk(walk_s, allowed_ms) -> StopPlan | None:
     """A stop of the program within a walk of WALK_S before a turn key is
     pressed, at frames of up to ALLOWED_MS: two seconds, and half a second
-    longer than a frame capped at one second plus the walk's tolerance of
-    KEY_LATE_FRAMES frames, so that such a cap is told. It starts a frame
-    into the walk (half a second at the least), and ends KEY_LATE_FRAMES
-    frames (half a second at the least) before the turn key, so that the
-    program has counted the stop as a walk before it reads that key: a key
-    read before the stop's long frame would turn the eye for the whole stop.
-    None where it does not fit."""
+    longer than a frame capped at one second plus the walk's band of
+    KEY_LATE_FRAMES frames and the COUNT_OVER_FRAMES that a count may run
+    over, so that such a cap is told. It starts a frame into the walk (half
+    a second at the least), and ends KEY_LATE_FRAMES frames (half a second at
+    the least) before the turn key, so that the program has counted the stop
+    as a walk before it reads that key: a key read before the stop's long
+    frame would turn the eye for the whole stop. None where it does not fit."""
     frame_s = allowed_ms / 1000
     at = max(0.5, frame_s)
-    length = max(2.0, 1.5 + KEY_LATE_FRAMES * frame_s)
+    length = max(2.0, 1.5 + (KEY_LATE_FRAMES + COUNT_OVER_FRAMES) * frame_s)
     woken = max(0.5, KEY_LATE_FRAMES * frame_s)
     if at + length + woken > walk_s:
         return None
     return StopPlan(at, length)
+
+
+def stop_untold(stopped, continued, turn_down, frame_ms, walk_held) -> tuple[str, str] | None:
+    """Of a stop played within a walk, STOPPED, CONTINUED and the turn key's
+    press TURN_DOWN each the clock readings (before, after) of its step, at
+    frames of up to FRAME_MS, the walk before the turn held WALK_HELD
+    (shortest, longest) ms: None where it tells what it should; else what it
+    cannot tell ("turn" where the turn key came within KEY_LATE_FRAMES frames
+    of SIGCONT, so that the program may have read it before it counted the
+    stop; "cap" where a frame capped at one second would not count the walk
+    short of its band by a quarter second, half a unit of walk, which moves
+    every edge in sight) and why."""
+    frame_s = frame_ms / 1000
+    woken_s = turn_down[0] - continued[1]
+    if woken_s < KEY_LATE_FRAMES * frame_s:
+        return "turn", (f"the turn key was pressed {woken_s:.2f} s after SIGCONT, within {KEY_LATE_FRAMES} frames of "
+                        f"up to {frame_ms} ms")
+    stop_s = continued[0] - stopped[1]
+    spare_s = (stop_s - 1 - (KEY_LATE_FRAMES + COUNT_OVER_FRAMES) * frame_s
+               - (walk_held[1] - walk_held[0]) / 1000)
+    if spare_s < 0.25:
+        return "cap", (f"the stop of {stop_s:.2f} s outlasts a frame capped at a second by {spare_s:.2f} s beyond the "
+                       f"walk's band at frames of up to {frame_ms} ms, less than a quarter second")
+    return None
 
 
 STILL_MS = 4.0
