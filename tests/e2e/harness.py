@@ -656,7 +656,9 @@ class Run:
         # The frames across the hold first: the steps below are judged
         # against them.
         self.held_bounds(program, hold, turn=False)
-        followed, _ = self.follow_turn(program, looks, start, allowed, f"{description} (followed while held)")
+        followed, _ = self.follow_turn(program, looks, start, allowed,
+                                       lambda previous, taken: sign * (taken - previous) * 1000,
+                                       f"{description} (followed while held)")
         print(f"followed through {len(looks)} looks while {key} was held, to {followed:.0f} ms")
         # The count ended a look's interval, and a few frames, beyond the
         # last look: within half a turn of it, where one heading is told.
@@ -665,47 +667,19 @@ class Run:
         self.judge_held(program, picture, hold, fitted, sign, turn=False, factor=True, description=description)
         return picture, fitted, state
 
-    def follow_turn(self, program, looks, start, allowed, description):
-        """The turn, in ms of a held key, that screenshots taken in turn (a
-        320-wide sample of each, with the time it was taken) show from START:
-        each fitted within follow_window_ms of the last, a window that a turn
-        at the right speed, at frames the floor allows, never reaches the
-        edge of. Only near: facing a wall one unit away looks the same as
-        facing its neighbour a quarter turn on. A look at the edge is a turn
-        more than twice as fast, unless the look before was late (a frame
-        held up) and this one is within twice the speed of the one before
-        it; where the window had to stop short of a quarter turn (the looks
-        came too far apart), the turn is untold.
-        Returns the last heading, and each look's (when it was taken, its
-        heading)."""
-        last, previous = 0.0, looks[0][0] if looks else 0.0
-        followed = [(previous, 0.0)]
-        for number, (taken, look) in enumerate(looks, 1):
-            window = verdicts.follow_window_ms((taken - previous) * 1000, allowed)
-            heading, _ = self.judge.fit(look, "turn", start, last - window, last + window)
-            if abs(heading - last) >= window - 1:
-                # A frame held up by a busy machine makes one look late and
-                # the next catch up: sought again in the widest window, and
-                # held to twice the speed over the two intervals.
-                wide = verdicts.FOLLOW_WINDOW_MOST_MS
-                caught, _ = self.judge.fit(look, "turn", start, last - wide, last + wide)
-                before_taken, before_heading = followed[-2] if len(followed) > 1 else followed[-1]
-                two = verdicts.follow_window_ms((taken - before_taken) * 1000, allowed)
-                if abs(caught - last) < wide - 1 and abs(caught - before_heading) < two - 1:
-                    print(f"note: {description}: look {number} caught up a late one: "
-                          f"{caught - before_heading:.0f} ms on from the one before it, within {two:.0f} ms")
-                    heading = caught
-                else:
-                    why = (f"{description}: look {number} of {len(looks)}, {(taken - previous) * 1000:.0f} ms after "
-                           f"the last, found the turn {heading - last:.0f} ms on, at the edge of the {window:.0f} ms "
-                           f"that twice the speed reaches at frames of up to {allowed} ms")
-                    if window < verdicts.FOLLOW_WINDOW_MOST_MS:
-                        self.fail_on(program, None, why)
-                    self.untold.append(why + "; the looks came too far apart to follow: the machine is too slow to "
-                                             "tell")
-            last, previous = heading, taken
-            followed.append((taken, heading))
-        return last, followed[1:]
+    def follow_turn(self, program, looks, start, allowed, right_ms, description):
+        """follow_looks, its notes printed, a look at the edge of its window
+        failed or noted as untold. Returns the last heading, and each
+        look's (when it was taken, its heading)."""
+        followed = follow_looks(self.judge, looks, start, allowed, right_ms)
+        for note in followed.notes:
+            print(f"note: {description}: {note}")
+        if followed.failure:
+            self.fail_on(program, None, f"{description}: {followed.failure}")
+        for why in followed.untold:
+            self.untold.append(f"{description}: {why}; the looks came too far apart to follow: the machine is too "
+                               "slow to tell")
+        return followed.last, followed.headings
 
     # Keys together
 
@@ -876,7 +850,11 @@ class Run:
         times, frame_ms, rates = self.play(program, steps, self.looker(looks))
         a_down, d_down, d_up, a_up = times
         allowed = self.floor_allowed_ms()
-        last, followed = self.follow_turn(program, looks, start, allowed, f"{name} (followed while held)")
+        # A's turn goes on at its speed but while D is down.
+        d_held = ((d_down[0] + d_down[1]) / 2, (d_up[0] + d_up[1]) / 2)
+        last, followed = self.follow_turn(program, looks, start, allowed,
+                                          lambda previous, taken: verdicts.time_alone_ms((previous, taken), d_held),
+                                          f"{name} (followed while held)")
         frames = verdicts.KEY_LATE_FRAMES * frame_ms / 1000
         both = verdicts.headings_between(followed, d_down[1] + frames, d_up[0])
         again = verdicts.headings_between(followed, d_up[1] + frames, a_up[0])
@@ -973,6 +951,63 @@ class Run:
         assert "trace:fps:wined3d" not in program.log(), "Wine's own Direct3D (wined3d) presented frames"
         device = re.search(r"^info: *Device *: *(.*)$", log.read_text(errors="replace"), re.M)
         print(f"ok: drawn through {version.group(0)} on {device.group(1) if device else 'an unnamed device'}")
+
+
+class Followed(NamedTuple):
+    """What follow_looks found: the last look's heading, each look's (when
+    it was taken, its heading), notes of late looks caught up, why the turn
+    fails (a look at the edge of a window short of the widest), and why it
+    is untold (one at the edge of the widest)."""
+    last: float
+    headings: list
+    notes: list
+    failure: str | None
+    untold: list
+
+
+def follow_looks(judge, looks, start, allowed, right_ms):
+    """The turn, in ms of a held turn key, that LOOKS (each the clock reading
+    when it was taken, and a 320-wide sample of the screen) show from START:
+    each fitted within follow_window_ms of where RIGHT_MS(from, to), the turn
+    at the right speed between two clock readings, leads from the last, a
+    window that a turn at the right speed, at frames of up to ALLOWED ms,
+    never reaches the edge of. Only near: facing a wall one unit away looks
+    the same as facing its neighbour a quarter turn on, and down a corridor
+    each way alike. A look at the edge is a turn more than twice as fast,
+    unless the look before was late (a frame held up) and this one is
+    within twice the speed of the one before it; where the window had to
+    stop short (the looks came too far apart), the turn is untold."""
+    wide = verdicts.FOLLOW_WINDOW_MOST_MS
+    last, previous = 0.0, looks[0][0] if looks else 0.0
+    headings, notes, untold = [(previous, 0.0)], [], []
+    for number, (taken, look) in enumerate(looks, 1):
+        step = right_ms(previous, taken)
+        window = verdicts.follow_window_ms(step, allowed)
+        led = last + step
+        heading, _ = judge.fit(look, "turn", start, led - window, led + window)
+        if abs(heading - led) >= window - 1:
+            # A frame held up by a busy machine makes one look late and the
+            # next catch up: sought again in the widest window, and held to
+            # twice the speed over the two intervals.
+            caught, _ = judge.fit(look, "turn", start, led - wide, led + wide)
+            before_taken, before_heading = headings[-2] if len(headings) > 1 else headings[-1]
+            two_step = right_ms(before_taken, taken)
+            two = verdicts.follow_window_ms(two_step, allowed)
+            if abs(caught - led) < wide - 1 and abs(caught - before_heading - two_step) < two - 1:
+                notes.append(f"look {number} caught up a late one: {caught - before_heading:.0f} ms on from the one "
+                             f"before it, where the right speed leads {two_step:.0f} ms, within {two:.0f} ms")
+                heading = caught
+            else:
+                why = (f"look {number} of {len(looks)}, {(taken - previous) * 1000:.0f} ms after the last, found the "
+                       f"turn {heading - last:.0f} ms on, {heading - led:+.0f} ms from where the right speed leads, "
+                       f"at the edge of the {window:.0f} ms that twice the speed reaches at frames of up to "
+                       f"{allowed} ms")
+                if window < wide:
+                    return Followed(last, headings[1:], notes, why, untold)
+                untold.append(why)
+        last, previous = heading, taken
+        headings.append((taken, heading))
+    return Followed(last, headings[1:], notes, None, untold)
 
 
 def region_means(picture, region):

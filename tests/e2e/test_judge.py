@@ -12,7 +12,10 @@ pictures whose answer is known:
     seam's pixels some other colour, nor with a dark line where no surfaces
     meet;
   - the frame of a known turn or walk is fitted back to its time, and a turn
-    the other way to a negative one.
+    the other way to a negative one;
+  - a turn held in the corridor, where the view each way looks alike, is
+    followed through looks to its time, a look a second late among them,
+    and one at twice the speed or the other way to that time.
 E2E_JUDGE_LIBRARY names the library and E2E_BITMAPS the folder of its bitmaps,
 both set by the build.
 """
@@ -26,6 +29,7 @@ import numpy
 import pytest
 from PIL import Image
 
+import harness
 from judge import Judge
 
 WIDTH, HEIGHT = 320, 180
@@ -208,6 +212,31 @@ def test_a_known_arc_is_fitted_to_its_times(judge, start, arc, guess, size):
     assert fitted == pytest.approx(arc, abs=2), fitted
     assert fitted_state == pytest.approx(state, abs=0.005)
     assert judge.compare(picture, fitted_state).matches
+
+
+# Where the walk of four seconds from the start ends, in the corridor: the
+# view each way down it looks alike, half a turn apart.
+CORRIDOR = (-1.5707963705062866, 10.03, -10.0)
+
+
+# Looks every 0.125 s; in one row one is taken 1.1 s after the last (the
+# test's own process starved): that look's turn lies beyond 900 ms of the
+# last heading, and the heading half a turn back within it.
+EVERY_EIGHTH = [0.125 * number for number in range(8)]
+LATE = EVERY_EIGHTH + [2.0 + 0.125 * number for number in range(4)]
+
+
+@pytest.mark.parametrize("speed, taken", [
+    pytest.param(1, LATE, id="the right speed, a look a second late"),
+    pytest.param(2, EVERY_EIGHTH, id="twice the speed, for the count to tell"),
+    pytest.param(-1, EVERY_EIGHTH, id="the other way, for the count to tell"),
+])
+def test_a_turn_is_followed_to_its_time(judge, speed, taken):
+    # At frames of up to 320 ms, as the floor allows on an idle machine.
+    looks = [(at, _frame(judge, _after("turn", CORRIDOR, speed * at * 1000))) for at in taken]
+    found = harness.follow_looks(judge, looks, CORRIDOR, 320, lambda previous, at: (at - previous) * 1000)
+    assert found.failure is None and not found.untold and not found.notes
+    assert [heading for _, heading in found.headings] == pytest.approx([speed * at * 1000 for at in taken], abs=3)
 
 
 @pytest.mark.parametrize("call, error", [

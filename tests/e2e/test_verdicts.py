@@ -376,14 +376,27 @@ def test_hold_tells(seconds, frame_ms, half_turn_ms, expected):
     assert verdicts.hold_tells(seconds, frame_ms, half_turn_ms) is expected
 
 
-@pytest.mark.parametrize("look_ms, frame_ms, expected", [
-    pytest.param(125, 20, 290, id="fast frames: twice a look and a frame"),
-    pytest.param(125, 192, 634, id="emulated frames"),
-    pytest.param(125, 325, 900, id="at the cap"),
-    pytest.param(125, 800, 900, id="never a quarter turn"),
+@pytest.mark.parametrize("step_ms, frame_ms, expected", [
+    pytest.param(125, 20, 165, id="fast frames: a step and two frames"),
+    pytest.param(125, 192, 509, id="emulated frames"),
+    pytest.param(-125, 20, 165, id="a turn to the right"),
+    pytest.param(0, 20, 40, id="the turns cancel: two frames"),
+    pytest.param(125, 388, 900, id="at the cap"),
+    pytest.param(1100, 20, 900, id="a look a second late: never a quarter turn"),
 ])
-def test_follow_window(look_ms, frame_ms, expected):
-    assert verdicts.follow_window_ms(look_ms, frame_ms) == expected
+def test_follow_window(step_ms, frame_ms, expected):
+    assert verdicts.follow_window_ms(step_ms, frame_ms) == expected
+
+
+@pytest.mark.parametrize("span, within, expected", cases(
+    ("before the other key", (1.0, 1.5), (2.0, 3.0), 500),
+    ("across its press", (1.5, 2.5), (2.0, 3.0), 500),
+    ("wholly within it", (2.25, 2.5), (2.0, 3.0), 0),
+    ("across the whole of it", (1.5, 3.5), (2.0, 3.0), 1000),
+    ("after its release", (3.0, 3.125), (2.0, 3.0), 125),
+))
+def test_time_alone_ms(span, within, expected):
+    assert verdicts.time_alone_ms(span, within) == pytest.approx(expected)
 
 
 # --- Keys together ----------------------------------------------------------

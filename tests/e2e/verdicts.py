@@ -322,14 +322,25 @@ def hold_tells(seconds, frame_ms, half_turn_ms=None) -> bool:
 FOLLOW_WINDOW_MOST_MS = 900.0
 
 
-def follow_window_ms(look_ms, frame_ms) -> float:
-    """How far from the last look's heading, in ms of a held turn key, the
-    next look's is sought while a turn is followed: a look shows a frame up
-    to one frame old and the next the newest, so a look's step is up to
-    LOOK_MS (since the last) + FRAME_MS at the right speed; twice that, for a turn twice as
-    fast; but under 900 ms, short of the quarter turn (1000 ms) at which two
-    walls one unit away look alike."""
-    return min(FOLLOW_WINDOW_MOST_MS, 2 * (look_ms + frame_ms))
+def follow_window_ms(step_ms, frame_ms) -> float:
+    """How far from where the right speed leads, STEP_MS (in ms of a held
+    turn key) on from the last look's heading, the next look's is sought
+    while a turn is followed: a look shows a frame up to one frame old and
+    the next the newest, so at the right speed it lies within FRAME_MS of
+    there, and a turn twice as fast within STEP_MS + 2 FRAME_MS; but under
+    900 ms, short of the quarter turn (1000 ms) at which two walls one unit
+    away look alike. Centred there, not on the last heading: a look late by
+    a second would find the turn beyond a window around the last one, and
+    the heading half a turn back, alike down a corridor, within it."""
+    return min(FOLLOW_WINDOW_MOST_MS, abs(step_ms) + 2 * frame_ms)
+
+
+def time_alone_ms(span, within) -> float:
+    """The ms of SPAN (from, to in s) outside WITHIN (from, to in s): the
+    time of a turn key held alone while another that cancels it is down
+    WITHIN."""
+    overlap = max(0.0, min(span[1], within[1]) - max(span[0], within[0]))
+    return (span[1] - span[0] - overlap) * 1000
 
 
 def between_ms(first, second) -> tuple[int, int]:
