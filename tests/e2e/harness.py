@@ -755,7 +755,7 @@ class Run:
         """W held throughout; A pressed BEFORE_S on and let go TURN_S later;
         W let go AFTER_S after that; where STOPPED, the program stopped
         (SIGSTOP, then SIGCONT) within the walk before the turn, as
-        verdicts.stop_in_walk places it at the frames the floor allows: its
+        verdicts.stop_in_walk places it at the frames of stop_frame_ms: its
         clock counts the stop as one long frame.
         While W is held after A is let go, the walk goes on: no picture
         stays for as long as the floor allows a frame to take. The settled picture is fitted as
@@ -765,13 +765,14 @@ class Run:
         arc's reference frame. Returns the picture, the three times and the
         state."""
         steps = [(0, ("down", "w"))]
-        stop = verdicts.stop_in_walk(before_s, self.floor_allowed_ms()) if stopped else None
+        planned_ms = verdicts.stop_frame_ms(self.frame_ms(program), self.floor_allowed_ms())
+        stop = verdicts.stop_in_walk(before_s, planned_ms) if stopped else None
         if stopped:
             if stop is None:
                 self.untold.append(f"{name}: the program stopped while W was held: a stop that tells a frame capped "
                                    f"at a second does not fit in the {before_s:.2f} s of the walk before the turn at "
-                                   f"the {self.floor_allowed_ms()} ms that the floor allows a frame: the machine is "
-                                   "too slow")
+                                   f"frames of {planned_ms} ms, twice the program's slowest so far and no more than "
+                                   f"the floor allows ({self.floor_allowed_ms()} ms): the machine is too slow")
             else:
                 steps += [(stop.at_s, ("stop",)), (stop.at_s + stop.length_s, ("continue",))]
         steps += [(before_s, ("down", "a")), (before_s + turn_s, ("up", "a")),

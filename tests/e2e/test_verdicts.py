@@ -454,6 +454,18 @@ def test_longest_still_s(looks, expected):
     assert verdicts.longest_still_s(looks) == pytest.approx(expected)
 
 
+@pytest.mark.parametrize("slowest_ms, allowed_ms, expected", cases(
+    ("twice the program's slowest span", 40, 640, 80),
+    # A fresh Debian 13 beside a fresh Debian 12: the floor allowed 1280 ms
+    # and left no room for the stop, at frames of some 20 ms.
+    ("a busy floor", 40, 1280, 80),
+    ("no more than the floor allows", 400, 640, 640),
+    ("before the program's first span", None, 640, 640),
+))
+def test_stop_frame_ms(slowest_ms, allowed_ms, expected):
+    assert verdicts.stop_frame_ms(slowest_ms, allowed_ms) == expected
+
+
 @pytest.mark.parametrize("walk_s, allowed_ms, expected", cases(
     ("fast frames: two seconds, half a second in and before the turn", 8.0, 80, (0.5, 2.0)),
     ("fast frames, a walk just long enough", 3.0, 80, (0.5, 2.0)),

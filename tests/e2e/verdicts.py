@@ -424,6 +424,16 @@ class StopPlan(NamedTuple):
 COUNT_OVER_FRAMES = 2
 
 
+def stop_frame_ms(slowest_ms, allowed_ms) -> float:
+    """The frames at which a stop is planned: twice the slowest span that
+    the program has shown so far (SLOWEST_MS, None before the first), and no
+    more than the floor allows (ALLOWED_MS). The floor allows sixteen times
+    its own slowest span, which on a busy machine leaves no room for the
+    stop in the walk; the stop is judged as played (stop_untold) all the
+    same."""
+    return allowed_ms if slowest_ms is None else min(allowed_ms, 2 * slowest_ms)
+
+
 def stop_in_walk(walk_s, allowed_ms) -> StopPlan | None:
     """A stop of the program within a walk of WALK_S before a turn key is
     pressed, at frames of up to ALLOWED_MS: two seconds, and half a second
