@@ -765,14 +765,14 @@ class Run:
         arc's reference frame. Returns the picture, the three times and the
         state."""
         steps = [(0, ("down", "w"))]
-        planned_ms = verdicts.stop_frame_ms(self.frame_ms(program), self.floor_allowed_ms())
+        planned_ms = verdicts.stop_frame_ms(before_s, self.frame_ms(program), self.floor_allowed_ms())
         stop = verdicts.stop_in_walk(before_s, planned_ms) if stopped else None
         if stopped:
             if stop is None:
                 self.untold.append(f"{name}: the program stopped while W was held: a stop that tells a frame capped "
                                    f"at a second does not fit in the {before_s:.2f} s of the walk before the turn at "
-                                   f"frames of {planned_ms} ms, twice the program's slowest so far and no more than "
-                                   f"the floor allows ({self.floor_allowed_ms()} ms): the machine is too slow")
+                                   f"frames of {planned_ms} ms, twice the program's slowest so far: the machine is "
+                                   "too slow")
             else:
                 steps += [(stop.at_s, ("stop",)), (stop.at_s + stop.length_s, ("continue",))]
         steps += [(before_s, ("down", "a")), (before_s + turn_s, ("up", "a")),
@@ -780,15 +780,18 @@ class Run:
         looks = []
         times, frame_ms, rates = self.play(program, steps, self.looker(looks))
         w_down, a_down, a_up, w_up = times[0], times[-3], times[-2], times[-1]
+        turn_untold = None
         if stop is not None:
             # The stop as it was played, at the frames measured across it.
             untold = verdicts.stop_untold(times[1], times[2], a_down, frame_ms, verdicts.between_ms(w_down, a_down))
-            if untold and untold[0] == "turn":
-                pytest.skip(f"{name}: not judged: {untold[1]}: the program may have counted the stop as a turn; the "
-                            "machine played the steps too late")
-            if untold:
-                self.untold.append(f"{name}: whether a frame's time is counted whole: {untold[1]}: the machine is "
-                                   "too slow")
+            for kind, why in untold:
+                if kind == "turn":
+                    turn_untold = (f"{name}: not judged: {why} (the stop planned at frames of {planned_ms} ms): the "
+                                   "program may have read A before it counted the stop, and turned for the whole "
+                                   "stop; the machine drew slower than planned, or played the steps late")
+                else:
+                    self.untold.append(f"{name}: whether a frame's time is counted whole: {why}: the machine is too "
+                                       "slow")
             print(f"{name}: stopped {times[2][0] - times[1][1]:.2f} s, from {times[1][1] - w_down[0]:.2f} s into "
                   f"the walk; A pressed {a_down[0] - times[2][1]:.2f} s after SIGCONT")
 
@@ -826,14 +829,17 @@ class Run:
         Image.fromarray(judgement.reference).save(self.pictures / f"{name}-reference.png")
         figures = (f"fitted {fitted[0]:.1f} + {fitted[1]:.1f} + {fitted[2]:.1f} ms, state={state[0]:.6f} "
                    f"{state[1]:.6f} {state[2]:.6f} {judgement.describe()}")
+        # Where the program may have read A before the stop's long frame, a
+        # path that is not this one is untold, not a failure.
+        fail = (lambda why: pytest.skip(f"{turn_untold}; {why}")) if turn_untold else (
+            lambda why: self.fail_on(program, picture, why))
         if not judgement.matches:
-            self.fail_on(program, picture, f"{name}: the picture is not the reference frame of the walk with a turn "
-                                           f"held {parts} at frames of up to {frame_ms} ms ({rates}): {figures}")
+            fail(f"{name}: the picture is not the reference frame of the walk with a turn held {parts} at frames of "
+                 f"up to {frame_ms} ms ({rates}): {figures}")
         for (what, (shortest, longest)), band, ms in zip(parts, bounds, fitted):
             if not band.low <= ms <= band.high:
-                self.fail_on(program, picture, f"{name}: {what}: the program counted {ms:.1f} ms; held {shortest} to "
-                                               f"{longest} ms, which allows {band.low} to {band.high} ms at frames of "
-                                               f"up to {frame_ms} ms ({rates}); {figures}")
+                fail(f"{name}: {what}: the program counted {ms:.1f} ms; held {shortest} to {longest} ms, which allows "
+                     f"{band.low} to {band.high} ms at frames of up to {frame_ms} ms ({rates}); {figures}")
         print(f"ok: {name}: {figures}; within {[(band.low, band.high) for band in bounds]} ms")
         return picture, fitted, state
 

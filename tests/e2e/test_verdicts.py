@@ -454,16 +454,21 @@ def test_longest_still_s(looks, expected):
     assert verdicts.longest_still_s(looks) == pytest.approx(expected)
 
 
-@pytest.mark.parametrize("slowest_ms, allowed_ms, expected", cases(
-    ("twice the program's slowest span", 40, 640, 80),
-    # A fresh Debian 13 beside a fresh Debian 12: the floor allowed 1280 ms
-    # and left no room for the stop, at frames of some 20 ms.
-    ("a busy floor", 40, 1280, 80),
-    ("no more than the floor allows", 400, 640, 640),
-    ("before the program's first span", None, 640, 640),
+@pytest.mark.parametrize("walk_s, slowest_ms, allowed_ms, expected", cases(
+    ("room for what the floor allows", 7.5, 20, 320, (320, True)),
+    # A fresh Debian 13 beside a fresh Debian 12: the floor allowed 1280 ms,
+    # which left no room for the stop; 1.5 s and eleven frames fill the walk.
+    ("a busy floor: the slowest frames that fit", 9.36, 103, 1280, (714, True)),
+    ("a short walk: two seconds, and half a second each side", 3.0, 20, 320, (83, True)),
+    ("no room even at twice the program's slowest span", 2.9, 20, 320, (40, False)),
+    ("before the program's first span", 3.0, None, 320, (83, True)),
+    ("the program as slow as the floor allows, no room", 8.0, 700, 640, (640, False)),
 ))
-def test_stop_frame_ms(slowest_ms, allowed_ms, expected):
-    assert verdicts.stop_frame_ms(slowest_ms, allowed_ms) == expected
+def test_stop_frame_ms(walk_s, slowest_ms, allowed_ms, expected):
+    # (the frames planned, and whether the stop then fits)
+    frame_ms, fits = expected
+    assert verdicts.stop_frame_ms(walk_s, slowest_ms, allowed_ms) == frame_ms
+    assert (verdicts.stop_in_walk(walk_s, frame_ms) is not None) is fits
 
 
 @pytest.mark.parametrize("walk_s, allowed_ms, expected", cases(
@@ -485,21 +490,23 @@ def test_stop_in_walk(walk_s, allowed_ms, expected):
 
 
 @pytest.mark.parametrize("stopped, continued, turn_down, frame_ms, walk_held, expected", cases(
-    ("played as planned", (1.0, 1.02), (5.4, 5.401), (8.0, 8.001), 100, (7000, 7010), None),
+    ("played as planned", (1.0, 1.02), (5.4, 5.401), (8.0, 8.001), 100, (7000, 7010), []),
     ("the incident: SIGCONT 5 ms before the turn key", (2.672, 2.7), (8.01, 8.012), (8.017, 8.018), 95,
-     (8000, 8010), "turn"),
-    ("the turn key four frames after SIGCONT", (1.0, 1.0), (7.5, 7.6), (8.0, 8.0), 100, (7000, 7000), None),
-    ("two seconds tell a cap at frames of 100 ms", (1.0, 1.0), (3.0, 3.0), (8.0, 8.0), 100, (7000, 7010), None),
-    ("but not at frames of 150 ms", (1.0, 1.0), (3.0, 3.0), (8.0, 8.0), 150, (7000, 7010), "cap"),
+     (8000, 8010), ["turn"]),
+    ("the turn key four frames after SIGCONT", (1.0, 1.0), (7.5, 7.6), (8.0, 8.0), 100, (7000, 7000), []),
+    ("two seconds tell a cap at frames of 100 ms", (1.0, 1.0), (3.0, 3.0), (8.0, 8.0), 100, (7000, 7010), []),
+    ("but not at frames of 150 ms", (1.0, 1.0), (3.0, 3.0), (8.0, 8.0), 150, (7000, 7010), ["cap"]),
     ("the stop counted from when its threads had stopped", (1.0, 1.3), (3.0, 3.0), (8.0, 8.0), 100, (7000, 7000),
-     "cap"),
+     ["cap"]),
     ("a hold's spread widens the band: 100 ms still tells", (1.0, 1.0), (3.0, 3.0), (8.0, 8.0), 100,
-     (7000, 7100), None),
-    ("200 ms does not", (1.0, 1.0), (3.0, 3.0), (8.0, 8.0), 100, (7000, 7200), "cap"),
+     (7000, 7100), []),
+    ("200 ms does not", (1.0, 1.0), (3.0, 3.0), (8.0, 8.0), 100, (7000, 7200), ["cap"]),
+    ("both: a short stop, and the turn key soon after it", (1.0, 1.0), (2.5, 2.5), (2.6, 2.6), 100, (1600, 1600),
+     ["turn", "cap"]),
 ))
 def test_stop_untold(stopped, continued, turn_down, frame_ms, walk_held, expected):
     untold = verdicts.stop_untold(stopped, continued, turn_down, frame_ms, walk_held)
-    assert (untold and untold[0]) == expected
+    assert [kind for kind, _ in untold] == expected
 
 
 @pytest.mark.parametrize("allowed_ms", [40, 125, 250, 480, 700])
@@ -510,4 +517,4 @@ def test_a_planned_stop_tells_a_cap(allowed_ms):
     at, length = verdicts.stop_in_walk(walk_s, allowed_ms)
     played = verdicts.stop_untold((at, at), (at + length, at + length), (walk_s, walk_s), allowed_ms,
                                   (walk_s * 1000, walk_s * 1000 + 10))
-    assert played is None
+    assert played == []

@@ -424,14 +424,20 @@ class StopPlan(NamedTuple):
 COUNT_OVER_FRAMES = 2
 
 
-def stop_frame_ms(slowest_ms, allowed_ms) -> float:
-    """The frames at which a stop is planned: twice the slowest span that
-    the program has shown so far (SLOWEST_MS, None before the first), and no
-    more than the floor allows (ALLOWED_MS). The floor allows sixteen times
-    its own slowest span, which on a busy machine leaves no room for the
-    stop in the walk; the stop is judged as played (stop_untold) all the
-    same."""
-    return allowed_ms if slowest_ms is None else min(allowed_ms, 2 * slowest_ms)
+def stop_frame_ms(walk_s, slowest_ms, allowed_ms) -> int:
+    """The frames at which a stop is planned within a walk of WALK_S: the
+    slowest, in whole ms, at which stop_in_walk still finds room for it, no
+    slower than the floor allows (ALLOWED_MS) and no faster than twice the
+    slowest span that the program has shown so far (SLOWEST_MS, None before
+    the first). The floor allows sixteen times its own slowest span, which
+    on a busy machine leaves no room for the stop; planned any faster, a
+    stop played at slower frames would tell nothing. It is judged as played
+    (stop_untold) all the same."""
+    least = 1 if slowest_ms is None else min(allowed_ms, 2 * slowest_ms)
+    for frame_ms in range(allowed_ms, least, -1):
+        if stop_in_walk(walk_s, frame_ms) is not None:
+            return frame_ms
+    return least
 
 
 def stop_in_walk(walk_s, allowed_ms) -> StopPlan | None:
@@ -453,28 +459,29 @@ def stop_in_walk(walk_s, allowed_ms) -> StopPlan | None:
     return StopPlan(at, length)
 
 
-def stop_untold(stopped, continued, turn_down, frame_ms, walk_held) -> tuple[str, str] | None:
+def stop_untold(stopped, continued, turn_down, frame_ms, walk_held) -> list[tuple[str, str]]:
     """Of a stop played within a walk, STOPPED, CONTINUED and the turn key's
     press TURN_DOWN each the clock readings (before, after) of its step, at
     frames of up to FRAME_MS, the walk before the turn held WALK_HELD
-    (shortest, longest) ms: None where it tells what it should; else what it
-    cannot tell ("turn" where the turn key came within KEY_LATE_FRAMES frames
-    of SIGCONT, so that the program may have read it before it counted the
-    stop; "cap" where a frame capped at one second would not count the walk
-    short of its band by a quarter second, half a unit of walk, which moves
-    every edge in sight) and why."""
+    (shortest, longest) ms: what it cannot tell, and why, none where it
+    tells what it should: "turn" where the turn key came within
+    KEY_LATE_FRAMES frames of SIGCONT, so that the program may have read it
+    before it counted the stop; "cap" where a frame capped at one second
+    would not count the walk short of its band by a quarter second, half a
+    unit of walk, which moves every edge in sight."""
     frame_s = frame_ms / 1000
+    untold = []
     woken_s = turn_down[0] - continued[1]
     if woken_s < KEY_LATE_FRAMES * frame_s:
-        return "turn", (f"the turn key was pressed {woken_s:.2f} s after SIGCONT, within {KEY_LATE_FRAMES} frames of "
-                        f"up to {frame_ms} ms")
+        untold.append(("turn", f"the turn key was pressed {woken_s:.2f} s after SIGCONT, within {KEY_LATE_FRAMES} "
+                               f"frames of up to {frame_ms} ms"))
     stop_s = continued[0] - stopped[1]
     spare_s = (stop_s - 1 - (KEY_LATE_FRAMES + COUNT_OVER_FRAMES) * frame_s
                - (walk_held[1] - walk_held[0]) / 1000)
     if spare_s < 0.25:
-        return "cap", (f"the stop of {stop_s:.2f} s outlasts a frame capped at a second by {spare_s:.2f} s beyond the "
-                       f"walk's band at frames of up to {frame_ms} ms, less than a quarter second")
-    return None
+        untold.append(("cap", f"the stop of {stop_s:.2f} s outlasts a frame capped at a second by {spare_s:.2f} s "
+                              f"beyond the walk's band at frames of up to {frame_ms} ms, less than a quarter second"))
+    return untold
 
 
 STILL_MS = 4.0
