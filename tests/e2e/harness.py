@@ -746,17 +746,24 @@ class Run:
 
     def looker(self, looks):
         """A LOOK for play or hold: a 320-wide sample of the screen, with
-        the clock reading when it was taken, added to LOOKS."""
+        when it was taken, added to LOOKS: midway between the clock readings
+        before and after the screenshot, which on a starved machine may
+        itself take a while."""
         step = max(1, self.screen.width // 320)
-        return lambda: looks.append(
-            (time.monotonic(), numpy.ascontiguousarray(self.screen.screenshot()[::step, ::step])))
+
+        def look():
+            before = time.monotonic()
+            pixels = numpy.ascontiguousarray(self.screen.screenshot()[::step, ::step])
+            looks.append(((before + time.monotonic()) / 2, pixels))
+        return look
 
     def walk_with_a_turn(self, program, name, start, before_s, turn_s, after_s, stopped=False):
         """W held throughout; A pressed BEFORE_S on and let go TURN_S later;
         W let go AFTER_S after that; where STOPPED, the program stopped
         (SIGSTOP, then SIGCONT) within the walk before the turn, as
         verdicts.stop_in_walk places it at the frames of stop_frame_ms: its
-        clock counts the stop as one long frame.
+        clock counts the stop as one long frame; where the turn key came
+        too soon after it, a path other than this one is a skip.
         While W is held after A is let go, the walk goes on: no picture
         stays for as long as the floor allows a frame to take. The settled picture is fitted as
         the walk, the walk while turning and the walk after it, from START,

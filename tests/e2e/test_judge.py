@@ -15,7 +15,8 @@ pictures whose answer is known:
     the other way to a negative one;
   - a turn held in the corridor, where the view each way looks alike, is
     followed through looks to its time, a look a second late among them,
-    and one at twice the speed or the other way to that time.
+    and one at twice the speed or the other way to that time; one beyond
+    twice the speed fails.
 E2E_JUDGE_LIBRARY names the library and E2E_BITMAPS the folder of its bitmaps,
 both set by the build.
 """
@@ -237,6 +238,16 @@ def test_a_turn_is_followed_to_its_time(judge, speed, taken):
     found = harness.follow_looks(judge, looks, CORRIDOR, 320, lambda previous, at: (at - previous) * 1000)
     assert found.failure is None and not found.untold and not found.notes
     assert [heading for _, heading in found.headings] == pytest.approx([speed * at * 1000 for at in taken], abs=3)
+
+
+def test_a_turn_beyond_twice_the_speed_fails(judge):
+    # Six times the speed at frames of up to 120 ms: each look's turn lies
+    # beyond twice the speed and a frame's lag each way. (The best fit short
+    # of it may lie a little inside the window's edge, and the look after
+    # then fails.)
+    looks = [(at, _frame(judge, _after("turn", CORRIDOR, 6 * at * 1000))) for at in EVERY_EIGHTH[:4]]
+    found = harness.follow_looks(judge, looks, CORRIDOR, 120, lambda previous, at: (at - previous) * 1000)
+    assert found.failure and "at the edge" in found.failure
 
 
 @pytest.mark.parametrize("call, error", [
