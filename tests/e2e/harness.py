@@ -772,7 +772,7 @@ class Run:
         arc's reference frame. Returns the picture, the three times and the
         state."""
         steps = [(0, ("down", "w"))]
-        planned_ms = verdicts.stop_frame_ms(before_s, self.frame_ms(program), self.floor_allowed_ms())
+        planned_ms = verdicts.stop_frame_ms(before_s, self.frame_ms(program))
         stop = verdicts.stop_in_walk(before_s, planned_ms) if stopped else None
         if stopped:
             if stop is None:

@@ -454,20 +454,20 @@ def test_longest_still_s(looks, expected):
     assert verdicts.longest_still_s(looks) == pytest.approx(expected)
 
 
-@pytest.mark.parametrize("walk_s, slowest_ms, allowed_ms, expected", cases(
-    ("room for what the floor allows", 7.5, 20, 320, (320, True)),
-    # A fresh Debian 13 beside a fresh Debian 12: the floor allowed 1280 ms,
-    # which left no room for the stop; 1.5 s and eleven frames fill the walk.
-    ("a busy floor: the slowest frames that fit", 9.36, 103, 1280, (714, True)),
-    ("a short walk: two seconds, and half a second each side", 3.0, 20, 320, (83, True)),
-    ("no room even at twice the program's slowest span", 2.9, 20, 320, (40, False)),
-    ("before the program's first span", 3.0, None, 320, (83, True)),
-    ("the program as slow as the floor allows, no room", 8.0, 700, 640, (640, False)),
+@pytest.mark.parametrize("walk_s, slowest_ms, expected", cases(
+    # 1.5 s and eleven frames fill the walk: half a second more than a
+    # second and six frames, four frames after it, one before it.
+    ("the walk before the corner", 7.5, 20, (545, True)),
+    ("a fresh Debian 13 beside a fresh Debian 12", 9.36, 103, (714, True)),
+    ("a short walk: two seconds, and half a second each side", 3.0, 20, (83, True)),
+    ("no room even at twice the program's slowest span", 2.9, 20, (40, False)),
+    ("before the program's first span", 3.0, None, (83, True)),
+    ("a program slower than the walk has room for", 7.5, 300, (600, False)),
 ))
-def test_stop_frame_ms(walk_s, slowest_ms, allowed_ms, expected):
+def test_stop_frame_ms(walk_s, slowest_ms, expected):
     # (the frames planned, and whether the stop then fits)
     frame_ms, fits = expected
-    assert verdicts.stop_frame_ms(walk_s, slowest_ms, allowed_ms) == frame_ms
+    assert verdicts.stop_frame_ms(walk_s, slowest_ms) == frame_ms
     assert (verdicts.stop_in_walk(walk_s, frame_ms) is not None) is fits
 
 

@@ -424,17 +424,17 @@ class StopPlan(NamedTuple):
 COUNT_OVER_FRAMES = 2
 
 
-def stop_frame_ms(walk_s, slowest_ms, allowed_ms) -> int:
+def stop_frame_ms(walk_s, slowest_ms) -> int:
     """The frames at which a stop is planned within a walk of WALK_S: the
-    slowest, in whole ms, at which stop_in_walk still finds room for it, no
-    slower than the floor allows (ALLOWED_MS) and no faster than twice the
-    slowest span that the program has shown so far (SLOWEST_MS, None before
-    the first). The floor allows sixteen times its own slowest span, which
-    on a busy machine leaves no room for the stop; planned any faster, a
-    stop played at slower frames would tell nothing. It is judged as played
+    slowest, in whole ms, at which stop_in_walk still finds room for it,
+    and no faster than twice the slowest span that the program has shown so
+    far (SLOWEST_MS, None before the first). Planned at the frames of the
+    moment, a stop of two seconds told nothing once a suite starting beside
+    the program slowed its frames past 125 ms; planned at the floor's
+    allowance, it found no room on a busy machine. It is judged as played
     (stop_untold) all the same."""
-    least = 1 if slowest_ms is None else min(allowed_ms, 2 * slowest_ms)
-    for frame_ms in range(allowed_ms, least, -1):
+    least = 1 if slowest_ms is None else 2 * slowest_ms
+    for frame_ms in range(int(walk_s * 1000), least, -1):
         if stop_in_walk(walk_s, frame_ms) is not None:
             return frame_ms
     return least
