@@ -765,7 +765,7 @@ class Run:
         clock counts the stop as one long frame; where the turn key came
         too soon after it, a path other than this one is a skip.
         While W is held after A is let go, the walk goes on: no picture
-        stays for as long as the floor allows a frame to take. The settled picture is fitted as
+        stays for as long as a frame may take (still_limit_ms). The settled picture is fitted as
         the walk, the walk while turning and the walk after it, from START,
         each part within its band at the frames across the play; the turn
         sought from half its band to twice it, and the picture is that
@@ -803,9 +803,9 @@ class Run:
                   f"the walk; A pressed {a_down[0] - times[2][1]:.2f} s after SIGCONT")
 
         # From four frames after A's release until W's: a program that
-        # walks keeps no picture for longer than the floor allows a frame,
-        # however its frames come; one that forgot W keeps one throughout.
-        allowed = self.floor_allowed_ms()
+        # walks keeps no picture for longer than a frame may take, however
+        # its frames come; one that forgot W keeps one throughout.
+        allowed = verdicts.still_limit_ms(self.floor_allowed_ms(), frame_ms)
         window = [(taken, pixels) for taken, pixels in looks
                   if a_up[1] + verdicts.KEY_LATE_FRAMES * frame_ms / 1000 <= taken <= w_up[0]]
         if len(window) < 2 or window[-1][0] - window[0][0] <= allowed / 1000:
@@ -813,7 +813,8 @@ class Run:
                                f"held ({len(window)} of {len(looks)}, taken at "
                                f"{[round(taken - w_down[0], 2) for taken, _ in looks]} s; the steps at "
                                f"{[round(step[0] - w_down[0], 2) for step in times]} s) span no more than the "
-                               f"{allowed} ms a frame may take: the machine was too slow to look")
+                               f"{allowed} ms a frame may take (frames of up to {frame_ms} ms): the machine was too "
+                               "slow to look")
         else:
             still = verdicts.longest_still_s(
                 [(taken, number > 0 and numpy.array_equal(pixels, window[number - 1][1]))

@@ -454,6 +454,15 @@ def test_longest_still_s(looks, expected):
     assert verdicts.longest_still_s(looks) == pytest.approx(expected)
 
 
+@pytest.mark.parametrize("allowed_ms, frame_ms, expected", cases(
+    ("the floor's allowance, at fast frames", 320, 40, 320),
+    ("four spans, where the program's frames near the allowance", 112, 96, 384),
+    ("both alike", 400, 100, 400),
+))
+def test_still_limit_ms(allowed_ms, frame_ms, expected):
+    assert verdicts.still_limit_ms(allowed_ms, frame_ms) == expected
+
+
 @pytest.mark.parametrize("walk_s, slowest_ms, expected", cases(
     # 1.5 s and eleven frames fill the walk: half a second more than a
     # second and six frames, four frames after it, one before it.

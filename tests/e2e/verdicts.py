@@ -412,6 +412,16 @@ def longest_still_s(looks) -> float:
 KEY_LATE_FRAMES = 4
 
 
+def still_limit_ms(allowed_ms, frame_ms) -> int:
+    """How long one picture may stay while the program walks: as long as
+    the floor allows a frame (ALLOWED_MS), and no less than KEY_LATE_FRAMES
+    of the slowest span across the play (FRAME_MS), as a span's frame time
+    is a mean and one frame of it may take several. (On a busy machine a
+    floor of 7 ms allowed 112 ms while the program's spans came to 96 ms, and
+    two looks 0.14 s apart saw one frame.)"""
+    return max(allowed_ms, KEY_LATE_FRAMES * frame_ms)
+
+
 class StopPlan(NamedTuple):
     """When to stop the program (SIGSTOP) and for how long, in s from W's
     press."""
