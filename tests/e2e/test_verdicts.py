@@ -464,13 +464,13 @@ def test_still_limit_ms(allowed_ms, frame_ms, expected):
 
 
 @pytest.mark.parametrize("walk_s, slowest_ms, expected", cases(
-    # 1.5 s and eleven frames fill the walk: half a second more than a
-    # second and six frames, four frames after it, one before it.
-    ("the walk before the corner", 7.5, 20, (545, True)),
-    ("a fresh Debian 13 beside a fresh Debian 12", 9.36, 103, (714, True)),
-    ("a short walk: two seconds, and half a second each side", 3.0, 20, (83, True)),
-    ("no room even at twice the program's slowest span", 2.9, 20, (40, False)),
-    ("before the program's first span", 3.0, None, (83, True)),
+    # A frame, the stop (a second and six frames, and half a second, up to a
+    # whole number of seconds and a half) and four frames fill the walk.
+    ("the walk before the corner", 7.5, 20, (500, True)),
+    ("a fresh Debian 13 beside a fresh Debian 12", 9.36, 103, (666, True)),
+    ("a short walk: two seconds and a half, and half a second each side", 3.5, 20, (125, True)),
+    ("no room even at twice the program's slowest span", 3.4, 20, (40, False)),
+    ("before the program's first span", 3.5, None, (125, True)),
     ("a program slower than the walk has room for", 7.5, 300, (600, False)),
 ))
 def test_stop_frame_ms(walk_s, slowest_ms, expected):
@@ -481,13 +481,14 @@ def test_stop_frame_ms(walk_s, slowest_ms, expected):
 
 
 @pytest.mark.parametrize("walk_s, allowed_ms, expected", cases(
-    ("fast frames: two seconds, half a second in and before the turn", 8.0, 80, (0.5, 2.0)),
-    ("fast frames, a walk just long enough", 3.0, 80, (0.5, 2.0)),
-    ("fast frames, a walk too short by 10 ms", 2.99, 80, None),
+    ("fast frames: two seconds and a half, half a second in and before the turn", 8.0, 80, (0.5, 2.5)),
+    ("fast frames, a walk just long enough", 3.5, 80, (0.5, 2.5)),
+    ("fast frames, a walk too short by 10 ms", 3.49, 80, None),
     # A fresh Debian 13 with a core busy, emulated: the stop once ended 5 ms
     # before A's press, and the program turned for the whole stop.
-    ("slow frames: a frame in, six frames over a second, four before the turn", 8.017, 480, (0.5, 4.38)),
-    ("slower frames, the longest walk", 9.4, 700, (0.7, 5.7)),
+    ("slow frames: a frame in, six frames over a second up to a half, four before the turn", 8.017, 480,
+     (0.5, 4.5)),
+    ("slower frames, a longer walk", 10.0, 700, (0.7, 6.5)),
     ("slower frames, a shorter walk", 8.0, 700, None),
 ))
 def test_stop_in_walk(walk_s, allowed_ms, expected):
@@ -503,13 +504,17 @@ def test_stop_in_walk(walk_s, allowed_ms, expected):
     ("the incident: SIGCONT 5 ms before the turn key", (2.672, 2.7), (8.01, 8.012), (8.017, 8.018), 95,
      (8000, 8010), ["turn"]),
     ("the turn key four frames after SIGCONT", (1.0, 1.0), (7.5, 7.6), (8.0, 8.0), 100, (7000, 7000), []),
-    ("two seconds tell a cap at frames of 100 ms", (1.0, 1.0), (3.0, 3.0), (8.0, 8.0), 100, (7000, 7010), []),
-    ("but not at frames of 150 ms", (1.0, 1.0), (3.0, 3.0), (8.0, 8.0), 150, (7000, 7010), ["cap"]),
+    ("two seconds and a half tell a cap at frames of 100 ms", (1.0, 1.0), (3.5, 3.5), (8.0, 8.0), 100, (7000, 7010),
+     []),
+    ("but not at frames of 250 ms", (1.0, 1.0), (3.5, 3.5), (8.0, 8.0), 250, (7000, 7010), ["cap"]),
+    ("nor a stop that a cap shortens by a whole number of cells", (1.0, 1.0), (6.0, 6.0), (8.0, 8.0), 40,
+     (7000, 7010), ["cap"]),
+    ("as once played: four cells less a fifth", (1.0, 1.0), (5.79, 5.79), (8.0, 8.0), 46, (7569, 7571), ["cap"]),
     ("the stop counted from when its threads had stopped", (1.0, 1.3), (3.0, 3.0), (8.0, 8.0), 100, (7000, 7000),
      ["cap"]),
-    ("a hold's spread widens the band: 100 ms still tells", (1.0, 1.0), (3.0, 3.0), (8.0, 8.0), 100,
+    ("a hold's spread widens the band: 100 ms still tells", (1.0, 1.0), (3.5, 3.5), (8.0, 8.0), 100,
      (7000, 7100), []),
-    ("200 ms does not", (1.0, 1.0), (3.0, 3.0), (8.0, 8.0), 100, (7000, 7200), ["cap"]),
+    ("700 ms does not", (1.0, 1.0), (3.5, 3.5), (8.0, 8.0), 100, (7000, 7700), ["cap"]),
     ("both: a short stop, and the turn key soon after it", (1.0, 1.0), (2.5, 2.5), (2.6, 2.6), 100, (1600, 1600),
      ["turn", "cap"]),
 ))
@@ -522,7 +527,7 @@ def test_stop_untold(stopped, continued, turn_down, frame_ms, walk_held, expecte
 def test_a_planned_stop_tells_a_cap(allowed_ms):
     # Played on time, at frames as slow as planned, with a hold's spread of
     # 10 ms, the stop leaves the turn key alone and tells a capped frame.
-    walk_s = 9.4
+    walk_s = 10.0
     at, length = verdicts.stop_in_walk(walk_s, allowed_ms)
     played = verdicts.stop_untold((at, at), (at + length, at + length), (walk_s, walk_s), allowed_ms,
                                   (walk_s * 1000, walk_s * 1000 + 10))

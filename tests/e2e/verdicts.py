@@ -452,17 +452,20 @@ def stop_frame_ms(walk_s, slowest_ms) -> int:
 
 def stop_in_walk(walk_s, allowed_ms) -> StopPlan | None:
     """A stop of the program within a walk of WALK_S before a turn key is
-    pressed, at frames of up to ALLOWED_MS: two seconds, and half a second
-    longer than a frame capped at one second plus the walk's band of
-    KEY_LATE_FRAMES frames and the COUNT_OVER_FRAMES that a count may run
-    over, so that such a cap is told. It starts a frame into the walk (half
-    a second at the least), and ends KEY_LATE_FRAMES frames (half a second at
-    the least) before the turn key, so that the program has counted the stop
-    as a walk before it reads that key: a key read before the stop's long
-    frame would turn the eye for the whole stop. None where it does not fit."""
+    pressed, at frames of up to ALLOWED_MS: half a second longer than a
+    frame capped at one second plus the walk's band of KEY_LATE_FRAMES
+    frames and the COUNT_OVER_FRAMES that a count may run over, two seconds
+    at the least, so that such a cap is told; and a whole number of seconds
+    and a half, so that the walk a capped frame loses is half a cell off
+    every whole number of cells (a cell a second), along which the maze may
+    look alike. It starts a frame into the walk (half a second at the
+    least), and ends KEY_LATE_FRAMES frames (half a second at the least)
+    before the turn key, so that the program has counted the stop as a walk
+    before it reads that key: a key read before the stop's long frame would
+    turn the eye for the whole stop. None where it does not fit."""
     frame_s = allowed_ms / 1000
     at = max(0.5, frame_s)
-    length = max(2.0, 1.5 + (KEY_LATE_FRAMES + COUNT_OVER_FRAMES) * frame_s)
+    length = math.ceil(max(2.0, 1.5 + (KEY_LATE_FRAMES + COUNT_OVER_FRAMES) * frame_s) - 0.5) + 0.5
     woken = max(0.5, KEY_LATE_FRAMES * frame_s)
     if at + length + woken > walk_s:
         return None
@@ -478,7 +481,10 @@ def stop_untold(stopped, continued, turn_down, frame_ms, walk_held) -> list[tupl
     KEY_LATE_FRAMES frames of SIGCONT, so that the program may have read it
     before it counted the stop; "cap" where a frame capped at one second
     would not count the walk short of its band by a quarter second, half a
-    unit of walk, which moves every edge in sight."""
+    unit of walk, which moves every edge in sight, or would count it short
+    by a whole number of cells (a cell a second) within a quarter second,
+    along which the maze may look alike. (A cap lost 3.79 s once, and the
+    picture four cells back was within 0.17 % of the one expected.)"""
     frame_s = frame_ms / 1000
     untold = []
     woken_s = turn_down[0] - continued[1]
@@ -491,6 +497,9 @@ def stop_untold(stopped, continued, turn_down, frame_ms, walk_held) -> list[tupl
     if spare_s < 0.25:
         untold.append(("cap", f"the stop of {stop_s:.2f} s outlasts a frame capped at a second by {spare_s:.2f} s "
                               f"beyond the walk's band at frames of up to {frame_ms} ms, less than a quarter second"))
+    elif abs(stop_s - 1 - round(stop_s - 1)) < 0.25:
+        untold.append(("cap", f"the stop of {stop_s:.2f} s outlasts a frame capped at a second by {stop_s - 1:.2f} s, "
+                              "within a quarter second of a whole number of cells"))
     return untold
 
 
