@@ -834,6 +834,16 @@ class Run:
         picture = self.settled_picture(program, name)
         fitted, state = self.judge.fit_arc(picture.pixels, start, search.guess, search.low, search.high)
         judgement = self.judge.compare(picture.pixels, state)
+        # The simplex may settle where a path within the bands fits better:
+        # where it does not match, it is sought again from other guesses,
+        # and the best of them is judged.
+        for guess in verdicts.arc_restarts(search) if not judgement.matches else []:
+            again, again_state = self.judge.fit_arc(picture.pixels, start, guess, search.low, search.high)
+            again_judgement = self.judge.compare(picture.pixels, again_state)
+            if again_judgement.mean < judgement.mean:
+                fitted, state, judgement = again, again_state, again_judgement
+            if judgement.matches:
+                break
         Image.fromarray(judgement.reference).save(self.pictures / f"{name}-reference.png")
         figures = (f"fitted {fitted[0]:.1f} + {fitted[1]:.1f} + {fitted[2]:.1f} ms, state={state[0]:.6f} "
                    f"{state[1]:.6f} {state[2]:.6f} {judgement.describe()}")

@@ -16,7 +16,9 @@ pictures whose answer is known:
   - a turn held in the corridor, where the view each way looks alike, is
     followed through looks to its time, a look a second late among them,
     and one at twice the speed or the other way to that time; one beyond
-    twice the speed fails.
+    twice the speed fails;
+  - a walk round the corner on which the fit from the bands' middle once
+    settled off 22 % is found within its bands from the restarts.
 E2E_JUDGE_LIBRARY names the library and E2E_BITMAPS the folder of its bitmaps,
 both set by the build.
 """
@@ -31,6 +33,7 @@ import pytest
 from PIL import Image
 
 import harness
+import verdicts
 from judge import Judge
 
 WIDTH, HEIGHT = 320, 180
@@ -248,6 +251,26 @@ def test_a_turn_beyond_twice_the_speed_fails(judge):
     looks = [(at, _frame(judge, _after("turn", CORRIDOR, 6 * at * 1000))) for at in EVERY_EIGHTH[:4]]
     found = harness.follow_looks(judge, looks, CORRIDOR, 120, lambda previous, at: (at - previous) * 1000)
     assert found.failure and "at the edge" in found.failure
+
+
+CORNER_PICTURE = Path(__file__).resolve().parent.parent / "fixtures" / "WalkRoundTheCorner.png"
+
+
+def test_a_walk_round_the_corner_is_found_from_the_restarts(judge):
+    # From the bands' middle the fit once settled off 22 %; one of the
+    # restarts finds the path within every band, as the harness seeks it.
+    picture = numpy.asarray(Image.open(CORNER_PICTURE).convert("RGB"))
+    start = (-1.621051, -7.939360, -9.097599)
+    search = verdicts.arc_search([(9344, 9346), (1018, 1021), (2481, 2484)], 84)
+    found = []
+    for guess in verdicts.arc_restarts(search):
+        times, state = judge.fit_arc(picture, start, guess, search.low, search.high)
+        if judge.compare(picture, state).matches:
+            found.append(times)
+    assert found
+    assert found[0] == pytest.approx((9161.2, 1119.0, 2547.2), abs=2)
+    for (low, high), ms in zip([(band.low, band.high) for band in search.bands], found[0]):
+        assert low <= ms <= high
 
 
 @pytest.mark.parametrize("call, error", [

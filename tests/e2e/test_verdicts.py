@@ -499,6 +499,13 @@ def test_stop_in_walk(walk_s, allowed_ms, expected):
         assert stop == pytest.approx(expected)
 
 
+def test_arc_restarts():
+    # The fresh Debian 13's walk round the corner at frames of up to 84 ms.
+    search = verdicts.arc_search([(9344, 9346), (1018, 1021), (2481, 2484)], 84)
+    assert verdicts.arc_restarts(search) == [(9008, 1019.5, 2482.5), (9176.5, 1019.5, 2482.5),
+                                            (9513.5, 1019.5, 2482.5), (9682, 1019.5, 2482.5)]
+
+
 @pytest.mark.parametrize("stopped, continued, turn_down, frame_ms, walk_held, expected", cases(
     ("played as planned", (1.0, 1.02), (5.4, 5.401), (8.0, 8.001), 100, (7000, 7010), []),
     ("the incident: SIGCONT 5 ms before the turn key", (2.672, 2.7), (8.01, 8.012), (8.017, 8.018), 95,

@@ -373,6 +373,17 @@ def arc_search(parts, frame_ms) -> ArcSearch:
     return ArcSearch(bands, guess, low, high)
 
 
+def arc_restarts(search: ArcSearch) -> list[tuple[float, float, float]]:
+    """Where the fit from SEARCH's guess does not match, the guesses it is
+    sought again from: the walk before the turn at each edge and quarter of
+    its range, the others as guessed. A step aside trades against a little
+    turn, and from one start the simplex once settled 500 ms out in the walk
+    before the turn, off 22 %, where a path within every band matched."""
+    low, high = search.low[0], search.high[0]
+    quarter = (high - low) / 4
+    return [(before, search.guess[1], search.guess[2]) for before in (low, low + quarter, high - quarter, high)]
+
+
 def cancelled_bounds(a_held, d_held, frame_ms) -> HeldBounds:
     """The band of a turn key held A_HELD (shortest, longest) ms with the
     other turn key held D_HELD within it, at frames of up to FRAME_MS: A's
