@@ -772,9 +772,10 @@ class Run:
         arc's reference frame. Returns the picture, the three times and the
         state."""
         steps = [(0, ("down", "w"))]
-        planned_ms = verdicts.stop_frame_ms(before_s, self.frame_ms(program))
-        stop = verdicts.stop_in_walk(before_s, planned_ms) if stopped else None
+        stop = None
         if stopped:
+            planned_ms = verdicts.stop_frame_ms(before_s, self.frame_ms(program))
+            stop = verdicts.stop_in_walk(before_s, planned_ms)
             if stop is None:
                 self.untold.append(f"{name}: the program stopped while W was held: a stop that tells a frame capped "
                                    f"at a second does not fit in the {before_s:.2f} s of the walk before the turn at "
@@ -832,18 +833,7 @@ class Run:
         search = verdicts.arc_search([held for _, held in parts], frame_ms)
         bounds = search.bands
         picture = self.settled_picture(program, name)
-        fitted, state = self.judge.fit_arc(picture.pixels, start, search.guess, search.low, search.high)
-        judgement = self.judge.compare(picture.pixels, state)
-        # The simplex may settle where a path within the bands fits better:
-        # where it does not match, it is sought again from other guesses,
-        # and the best of them is judged.
-        for guess in verdicts.arc_restarts(search) if not judgement.matches else []:
-            again, again_state = self.judge.fit_arc(picture.pixels, start, guess, search.low, search.high)
-            again_judgement = self.judge.compare(picture.pixels, again_state)
-            if again_judgement.mean < judgement.mean:
-                fitted, state, judgement = again, again_state, again_judgement
-            if judgement.matches:
-                break
+        fitted, state, judgement = fit_arc_sought(self.judge, picture.pixels, start, search)
         Image.fromarray(judgement.reference).save(self.pictures / f"{name}-reference.png")
         figures = (f"fitted {fitted[0]:.1f} + {fitted[1]:.1f} + {fitted[2]:.1f} ms, state={state[0]:.6f} "
                    f"{state[1]:.6f} {state[2]:.6f} {judgement.describe()}")
@@ -1033,6 +1023,26 @@ def follow_looks(judge, looks, start, allowed, right_ms):
         last, previous = heading, taken
         headings.append((taken, heading))
     return Followed(last, headings[1:], notes, None, untold)
+
+
+def fit_arc_sought(judge, pixels, start, search):
+    """The walk, the walk while turning and the walk after it that PIXELS
+    show from START, fitted within SEARCH (verdicts.arc_search) from its
+    guess; where that does not match, sought again from each of
+    verdicts.arc_restarts, as the simplex may settle where a path within
+    the bands fits better, and the best of them kept. Returns the three
+    times, the state and the judgement."""
+    fitted, state = judge.fit_arc(pixels, start, search.guess, search.low, search.high)
+    judgement = judge.compare(pixels, state)
+    if not judgement.matches:
+        for guess in verdicts.arc_restarts(search):
+            again, again_state = judge.fit_arc(pixels, start, guess, search.low, search.high)
+            again_judgement = judge.compare(pixels, again_state)
+            if again_judgement.mean < judgement.mean:
+                fitted, state, judgement = again, again_state, again_judgement
+            if judgement.matches:
+                break
+    return fitted, state, judgement
 
 
 def region_means(picture, region):

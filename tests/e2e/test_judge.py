@@ -262,14 +262,10 @@ def test_a_walk_round_the_corner_is_found_from_the_restarts(judge):
     picture = numpy.asarray(Image.open(CORNER_PICTURE).convert("RGB"))
     start = (-1.621051, -7.939360, -9.097599)
     search = verdicts.arc_search([(9344, 9346), (1018, 1021), (2481, 2484)], 84)
-    found = []
-    for guess in verdicts.arc_restarts(search):
-        times, state = judge.fit_arc(picture, start, guess, search.low, search.high)
-        if judge.compare(picture, state).matches:
-            found.append(times)
-    assert found
-    assert found[0] == pytest.approx((9161.2, 1119.0, 2547.2), abs=2)
-    for (low, high), ms in zip([(band.low, band.high) for band in search.bands], found[0]):
+    found, _, judgement = harness.fit_arc_sought(judge, picture, start, search)
+    assert judgement.matches
+    assert found == pytest.approx((9161.2, 1119.0, 2547.2), abs=2)
+    for (low, high), ms in zip([(band.low, band.high) for band in search.bands], found):
         assert low <= ms <= high
 
 

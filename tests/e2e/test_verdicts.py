@@ -480,7 +480,7 @@ def test_stop_frame_ms(walk_s, slowest_ms, expected):
     assert (verdicts.stop_in_walk(walk_s, frame_ms) is not None) is fits
 
 
-@pytest.mark.parametrize("walk_s, allowed_ms, expected", cases(
+@pytest.mark.parametrize("walk_s, frame_ms, expected", cases(
     ("fast frames: two seconds and a half, half a second in and before the turn", 8.0, 80, (0.5, 2.5)),
     ("fast frames, a walk just long enough", 3.5, 80, (0.5, 2.5)),
     ("fast frames, a walk too short by 10 ms", 3.49, 80, None),
@@ -491,8 +491,8 @@ def test_stop_frame_ms(walk_s, slowest_ms, expected):
     ("slower frames, a longer walk", 10.0, 700, (0.7, 6.5)),
     ("slower frames, a shorter walk", 8.0, 700, None),
 ))
-def test_stop_in_walk(walk_s, allowed_ms, expected):
-    stop = verdicts.stop_in_walk(walk_s, allowed_ms)
+def test_stop_in_walk(walk_s, frame_ms, expected):
+    stop = verdicts.stop_in_walk(walk_s, frame_ms)
     if expected is None:
         assert stop is None
     else:
@@ -530,12 +530,12 @@ def test_stop_untold(stopped, continued, turn_down, frame_ms, walk_held, expecte
     assert [kind for kind, _ in untold] == expected
 
 
-@pytest.mark.parametrize("allowed_ms", [40, 125, 250, 480, 700])
-def test_a_planned_stop_tells_a_cap(allowed_ms):
+@pytest.mark.parametrize("frame_ms", [40, 125, 250, 480, 700])
+def test_a_planned_stop_tells_a_cap(frame_ms):
     # Played on time, at frames as slow as planned, with a hold's spread of
     # 10 ms, the stop leaves the turn key alone and tells a capped frame.
     walk_s = 10.0
-    at, length = verdicts.stop_in_walk(walk_s, allowed_ms)
-    played = verdicts.stop_untold((at, at), (at + length, at + length), (walk_s, walk_s), allowed_ms,
+    at, length = verdicts.stop_in_walk(walk_s, frame_ms)
+    played = verdicts.stop_untold((at, at), (at + length, at + length), (walk_s, walk_s), frame_ms,
                                   (walk_s * 1000, walk_s * 1000 + 10))
     assert played == []

@@ -461,9 +461,9 @@ def stop_frame_ms(walk_s, slowest_ms) -> int:
     return least
 
 
-def stop_in_walk(walk_s, allowed_ms) -> StopPlan | None:
+def stop_in_walk(walk_s, frame_ms) -> StopPlan | None:
     """A stop of the program within a walk of WALK_S before a turn key is
-    pressed, at frames of up to ALLOWED_MS: half a second longer than a
+    pressed, at frames of up to FRAME_MS: half a second longer than a
     frame capped at one second plus the walk's band of KEY_LATE_FRAMES
     frames and the COUNT_OVER_FRAMES that a count may run over, two seconds
     at the least, so that such a cap is told; and a whole number of seconds
@@ -474,7 +474,7 @@ def stop_in_walk(walk_s, allowed_ms) -> StopPlan | None:
     before the turn key, so that the program has counted the stop as a walk
     before it reads that key: a key read before the stop's long frame would
     turn the eye for the whole stop. None where it does not fit."""
-    frame_s = allowed_ms / 1000
+    frame_s = frame_ms / 1000
     at = max(0.5, frame_s)
     length = math.ceil(max(2.0, 1.5 + (KEY_LATE_FRAMES + COUNT_OVER_FRAMES) * frame_s) - 0.5) + 0.5
     woken = max(0.5, KEY_LATE_FRAMES * frame_s)
