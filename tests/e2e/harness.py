@@ -1029,16 +1029,19 @@ def fit_arc_sought(judge, pixels, start, search):
     """The walk, the walk while turning and the walk after it that PIXELS
     show from START, fitted within SEARCH (verdicts.arc_search) from its
     guess; where that does not match, sought again from each of
-    verdicts.arc_restarts, as the simplex may settle where a path within
-    the bands fits better, and the best of them kept. Returns the three
-    times, the state and the judgement."""
+    verdicts.arc_restarts in turn until one matches, as the simplex may
+    settle where a path within the bands fits better. The best fit is kept:
+    one that matches, or else the least mean. Returns the three times, the
+    state and the judgement."""
     fitted, state = judge.fit_arc(pixels, start, search.guess, search.low, search.high)
     judgement = judge.compare(pixels, state)
     if not judgement.matches:
         for guess in verdicts.arc_restarts(search):
             again, again_state = judge.fit_arc(pixels, start, guess, search.low, search.high)
             again_judgement = judge.compare(pixels, again_state)
-            if again_judgement.mean < judgement.mean:
+            # A match may have a greater mean than a fit off along a few
+            # edges: a match comes first.
+            if (not again_judgement.matches, again_judgement.mean) < (not judgement.matches, judgement.mean):
                 fitted, state, judgement = again, again_state, again_judgement
             if judgement.matches:
                 break

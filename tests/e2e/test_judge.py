@@ -18,7 +18,9 @@ pictures whose answer is known:
     and one at twice the speed or the other way to that time; one beyond
     twice the speed fails;
   - a walk round the corner on which the fit from the bands' middle once
-    settled off 22 % is found within its bands from the restarts.
+    settled off 22 % is found within its bands from the restarts; and,
+    against a scripted judge, a restart that matches is kept before a fit
+    of lesser mean that does not.
 E2E_JUDGE_LIBRARY names the library and E2E_BITMAPS the folder of its bitmaps,
 both set by the build.
 """
@@ -27,6 +29,7 @@ import os
 import re
 
 from pathlib import Path
+from typing import NamedTuple
 
 import numpy
 import pytest
@@ -267,6 +270,43 @@ def test_a_walk_round_the_corner_is_found_from_the_restarts(judge):
     assert found == pytest.approx((9161.2, 1119.0, 2547.2), abs=2)
     for (low, high), ms in zip([(band.low, band.high) for band in search.bands], found):
         assert low <= ms <= high
+
+
+class _ScriptedJudge:
+    """A judge whose arc fits, by the guess they start from, give the
+    (matches, mean) scripted for them."""
+
+    class Judgement(NamedTuple):
+        matches: bool
+        mean: float
+
+    def __init__(self, outcomes):
+        self.outcomes = outcomes
+        self.guesses = []
+
+    def fit_arc(self, pixels, start, guess, low, high):
+        self.guesses.append(guess)
+        return guess, guess
+
+    def compare(self, pixels, state):
+        return self.Judgement(*self.outcomes[state])
+
+
+@pytest.mark.parametrize("outcomes, kept, fits", [
+    pytest.param([(True, 0.5)], 0, 1, id="the first fit matches: no restart"),
+    pytest.param([(False, 0.01), (True, 0.05)], 1, 2,
+                 id="a match with a greater mean than a fit off along a few edges, and no more restarts"),
+    pytest.param([(False, 0.3), (False, 0.4), (False, 0.5), (False, 0.2), (False, 0.6)], 3, 5,
+                 id="none matches: the least mean"),
+])
+def test_the_arc_fit_keeps_a_match_first(outcomes, kept, fits):
+    search = verdicts.arc_search([(9344, 9346), (1018, 1021), (2481, 2484)], 84)
+    guesses = [search.guess] + verdicts.arc_restarts(search)
+    judge = _ScriptedJudge(dict(zip(guesses, outcomes)))
+    fitted, state, judgement = harness.fit_arc_sought(judge, None, None, search)
+    assert (fitted, state) == (guesses[kept], guesses[kept])
+    assert judgement == outcomes[kept]
+    assert judge.guesses == guesses[:fits]
 
 
 @pytest.mark.parametrize("call, error", [
