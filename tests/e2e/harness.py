@@ -842,6 +842,10 @@ class Run:
         fail = (lambda why: pytest.skip(f"{turn_untold}; {why}")) if turn_untold else (
             lambda why: self.fail_on(program, picture, why))
         if not judgement.matches:
+            if not verdicts.arc_tells(frame_ms):
+                pytest.skip(f"{name}: not judged: at frames of up to {frame_ms} ms ({rates}) the walk with a turn is "
+                            f"a few straight steps, which may fit no arc (told at frames of up to "
+                            f"{verdicts.ARC_FRAMES_MOST_MS} ms): the machine is too slow; {figures}")
             fail(f"{name}: the picture is not the reference frame of the walk with a turn held {parts} at frames of "
                  f"up to {frame_ms} ms ({rates}): {figures}")
         for (what, (shortest, longest)), band, ms in zip(parts, bounds, fitted):

@@ -20,7 +20,9 @@ pictures whose answer is known:
   - a walk round the corner on which the fit from the bands' middle once
     settled off 22 % is found within its bands from the restarts; and,
     against a scripted judge, a restart that matches is kept before a fit
-    of lesser mean that does not.
+    of lesser mean that does not;
+  - a right program's path round the corner, frame by frame, fits an arc at
+    frames that tell it, and beyond them may fit none.
 E2E_JUDGE_LIBRARY names the library and E2E_BITMAPS the folder of its bitmaps,
 both set by the build.
 """
@@ -270,6 +272,41 @@ def test_a_walk_round_the_corner_is_found_from_the_restarts(judge):
     assert found == pytest.approx((9161.2, 1119.0, 2547.2), abs=2)
     for (low, high), ms in zip([(band.low, band.high) for band in search.bands], found):
         assert low <= ms <= high
+
+
+def _walked_in_frames(start, held, frame_ms, first_ms):
+    """Where the program leaves the eye from START with W held HELD (the
+    walk before the turn, the turn, the walk after it, in ms) and A held
+    within it, at frames of FRAME_MS, the first ending FIRST_MS after W's
+    press: each frame turns by the whole frame while A is down at its end,
+    and then walks along the new heading."""
+    yaw, x, z = start
+    a_down, a_up, w_up = held[0], held[0] + held[1], sum(held)
+    end = first_ms
+    while end <= w_up:
+        if a_down <= end < a_up:
+            yaw += math.pi / 2000 * frame_ms
+        x -= math.sin(yaw) * 0.002 * frame_ms
+        z += math.cos(yaw) * 0.002 * frame_ms
+        end += frame_ms
+    return yaw, x, z
+
+
+@pytest.mark.parametrize("frame_ms, first_ms, matches", [
+    (200, 100, True),
+    (400, 200, True),
+    (800, 500, False),
+    (950, 475, False),
+])
+def test_a_walk_round_the_corner_is_an_arc_only_at_frames_that_tell_it(judge, frame_ms, first_ms, matches):
+    # The picture of a right program's path is told by an arc at frames the
+    # verdict tells; beyond them a right path may fit none, and must be untold.
+    start, held = (-1.119971, -5.989148, -17.522098), (9286, 1000, 2505)
+    picture = _frame(judge, _walked_in_frames(start, held, frame_ms, first_ms))
+    search = verdicts.arc_search([(ms, ms + 2) for ms in held], frame_ms)
+    _, _, judgement = harness.fit_arc_sought(judge, picture, start, search)
+    assert judgement.matches is matches
+    assert judgement.matches or not verdicts.arc_tells(frame_ms)
 
 
 class _ScriptedJudge:

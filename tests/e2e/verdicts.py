@@ -384,6 +384,23 @@ def arc_restarts(search: ArcSearch) -> list[tuple[float, float, float]]:
     return [(before, search.guess[1], search.guess[2]) for before in (low, low + quarter, high - quarter, high)]
 
 
+# The slowest frames, in ms, at which the picture after a walk with a turn
+# of a second tells its path (arc_tells).
+ARC_FRAMES_MOST_MS = 400
+
+
+def arc_tells(frame_ms) -> bool:
+    """Whether the picture after a walk with a turn of a second, at frames of
+    up to FRAME_MS, tells the path walked: the program turns and then walks
+    in each frame, so at frames of a good part of the turn its path is a few
+    straight steps, which may fit no arc within the judge's limits. Paths of
+    random frames fitted none one time in eight at 500 ms and four times in
+    eight at 800 ms, and every one of 18 at 200 to 400 ms; a correct program
+    at 2 to 3 frames a second once failed so on an emulated, loaded
+    machine."""
+    return frame_ms <= ARC_FRAMES_MOST_MS
+
+
 def cancelled_bounds(a_held, d_held, frame_ms) -> HeldBounds:
     """The band of a turn key held A_HELD (shortest, longest) ms with the
     other turn key held D_HELD within it, at frames of up to FRAME_MS: A's
