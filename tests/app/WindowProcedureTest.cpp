@@ -18,6 +18,7 @@
 #include <cstring>
 #include <iomanip>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -273,18 +274,78 @@ std::map<WPARAM, int> Held(const std::vector<WPARAM>& keys)
 }
 
 struct SequenceCase {
-    const char* name;
+    std::string name;
     std::vector<Step> steps;
     std::vector<WPARAM> held;
     bool windowRemains;
 };
+
+// Keys that neither walk nor turn, by kind. Their codes meet the
+// letters' characters: F1 to F12 (0x70-0x7B) are 'p' to '{', the numeric pad
+// with NumLock on (0x60-0x6F) is '`' to 'o', so F4 is 's', F8 'w', VK_NUMPAD1
+// 'a' and VK_NUMPAD4 'd'. A key taken for a letter would press or release W,
+// A, S or D.
+struct KeyGroup {
+    const char* name;
+    std::vector<WPARAM> keys;
+};
+
+std::vector<WPARAM> KeyRange(WPARAM first, WPARAM last)
+{
+    std::vector<WPARAM> keys;
+    for (WPARAM key = first; key <= last; ++key) {
+        keys.push_back(key);
+    }
+    return keys;
+}
+
+const std::vector<KeyGroup> KEYS_THAT_NEITHER_WALK_NOR_TURN = {
+    {"the arrow keys", {VK_LEFT, VK_UP, VK_RIGHT, VK_DOWN}},
+    {"Shift and Control", {VK_SHIFT, VK_CONTROL}},
+    {"F1 to F12", KeyRange(VK_F1, VK_F12)},
+    {"the numeric pad with NumLock on", KeyRange(VK_NUMPAD0, VK_DIVIDE)},
+    {"Space and Enter", {VK_SPACE, VK_RETURN}},
+};
+
+// The rows of each group: its keys pressed and released while W, A, S and D
+// are all held, which must leave all four held; its keys held while W and A
+// are held, which must leave the walk and the turn going; and each key held
+// alone, which must leave the camera where it was (one key to a row: F4 and F8
+// taken together for S and W would cancel out in the camera).
+std::vector<SequenceCase> SequencesOfKeysThatNeitherWalkNorTurn()
+{
+    std::vector<SequenceCase> cases;
+    for (const KeyGroup& group : KEYS_THAT_NEITHER_WALK_NOR_TURN) {
+        SequenceCase pressedAndReleased = {
+            std::string("W, A, S and D held, ") + group.name + " pressed and released: all four still held",
+            {Down('W'), Down('A'), Down('S'), Down('D')},
+            {'A', 'D', 'S', 'W'},
+            true};
+        SequenceCase heldWithWalk = {std::string("W and A held, ") + group.name + " held too: walks and turns",
+                                     {Down('W'), Down('A')},
+                                     group.keys,
+                                     true};
+        heldWithWalk.held.insert(heldWithWalk.held.end(), {'A', 'W'});
+        for (WPARAM key : group.keys) {
+            pressedAndReleased.steps.insert(pressedAndReleased.steps.end(), {Down(key), Up(key)});
+            heldWithWalk.steps.push_back(Down(key));
+        }
+        cases.insert(cases.end(), {pressedAndReleased, heldWithWalk});
+        for (WPARAM key : group.keys) {
+            std::ostringstream name;
+            name << group.name << ": key 0x" << std::hex << std::uppercase << key << " held alone: the camera stays";
+            cases.push_back({name.str(), {Down(key)}, {key}, true});
+        }
+    }
+    return cases;
+}
 
 TEST_F(WindowProcedureTest, KeySequencesLeaveTheWholeHeldSetAndThePaintMovesByIt)
 {
     // After each sequence, the whole table; then, where the window remains, one
     // paint of 100 ms, whose camera shows what the held set does. Nothing is
     // drawn here (the renderer failed): what a paint draws is judged below.
-    const std::vector<SequenceCase> cases = {
+    std::vector<SequenceCase> cases = {
         {"W down, A down, A up: W still held", {Down('W'), Down('A'), Up('A')}, {'W'}, true},
         {"A down, D down: both held, the turns cancel", {Down('A'), Down('D')}, {'A', 'D'}, true},
         {"A down, D down, D up: A still held", {Down('A'), Down('D'), Up('D')}, {'A'}, true},
@@ -302,6 +363,8 @@ TEST_F(WindowProcedureTest, KeySequencesLeaveTheWholeHeldSetAndThePaintMovesByIt
         {"focus lost with W and D held", {Down('W'), Down('D'), FocusLost()}, {}, true},
         {"Escape while W is held", {Down('W'), Down(VK_ESCAPE)}, {'W'}, false},
     };
+    const std::vector<SequenceCase> otherKeys = SequencesOfKeysThatNeitherWalkNorTurn();
+    cases.insert(cases.end(), otherKeys.begin(), otherKeys.end());
     for (const SequenceCase& sequence : cases) {
         SCOPED_TRACE(sequence.name);
         if (!IsWindow(window)) {
