@@ -204,6 +204,10 @@ Step FocusLost()
 {
     return {WM_KILLFOCUS, 0, 0};
 }
+Step FocusRegained()
+{
+    return {WM_SETFOCUS, 0, 0};
+}
 
 struct CameraState {
     float yaw;
@@ -361,6 +365,12 @@ TEST_F(WindowProcedureTest, KeySequencesLeaveTheWholeHeldSetAndThePaintMovesByIt
         // A key released elsewhere sends no key-up here: losing the focus
         // forgets every held key, so the walk and the turn stop.
         {"focus lost with W and D held", {Down('W'), Down('D'), FocusLost()}, {}, true},
+        // A key still held when the focus comes back sends only auto-repeats,
+        // each with the previous-state bit set: the first of them walks again.
+        {"W held across a lost and regained focus: its auto-repeat walks again",
+         {Down('W'), FocusLost(), FocusRegained(), Repeat('W', 1)}, {'W'}, true},
+        {"W held across a lost and regained focus, auto-repeated, then released",
+         {Down('W'), FocusLost(), FocusRegained(), Repeat('W', 1), Repeat('W', 1), Up('W')}, {}, true},
         {"Escape while W is held", {Down('W'), Down(VK_ESCAPE)}, {'W'}, false},
     };
     const std::vector<SequenceCase> otherKeys = SequencesOfKeysThatNeitherWalkNorTurn();
