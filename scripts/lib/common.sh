@@ -7,6 +7,7 @@ BUILD64="$ROOT/build-x64"
 source "$ROOT/scripts/lib/host.sh"
 source "$ROOT/scripts/lib/x11.sh"
 source "$ROOT/scripts/lib/dxvk.sh"
+source "$ROOT/scripts/lib/verdict.sh"
 
 # ChooseConfigurations, and on a host whose kernel runs no 32-bit code,
 # whether the 32-bit program runs here through qemu-user (ChooseEmulation:
@@ -260,7 +261,7 @@ RunSuite()
     UseBuild "$1"
     StartWineServices
     local status=0
-    (cd "$BUILD" && ctest --output-on-failure --no-tests=error --timeout "${2:-300}") || status=$?
+    RunCtest "$BUILD" --timeout "${2:-300}" || status=$?
     StopWineServices
     return $status
 }
