@@ -2,7 +2,8 @@
 # The release zip: exactly the program, README.txt and LICENSE.txt, in that
 # order; SHA256SUMS names its sum; the program in it passes the same binary
 # checks as the built one, and carries no debug sections, no build path and
-# the source's time as its time stamp.
+# the source's time as its time stamp; README.txt and LICENSE.txt end every line
+# with CR LF.
 #   usage: release_test.sh ZIP SHA256SUMS SOURCE_DATE_EPOCH OBJDUMP SOURCE_DIR BUILD_DIR \
 #          EXPECTED_MAGIC EXPECTED_ARCHITECTURE RESOURCES_DIR
 set -euo pipefail
@@ -56,6 +57,22 @@ for path in "$source" "$build"; do
     fi
 done
 echo "ok: no build path"
+
+# The texts are for Windows: every line, the last included, ends with CR LF;
+# no LF stands alone and no CR without its LF.
+for text in README.txt LICENSE.txt; do
+    file="$unpacked/$text"
+    [[ -s "$file" ]] || Fail "$text is empty"
+    lineFeeds="$(tr -cd '\n' <"$file" | wc -c)"
+    carriageReturns="$(tr -cd '\r' <"$file" | wc -c)"
+    linesEndingInCrLf="$(grep -c $'\r$' "$file" || true)"
+    bareLine="$(grep -n -m1 -v $'\r$' "$file" || true)"
+    [[ -z "$bareLine" ]] || Fail "$text: line ${bareLine%%:*} ends with LF alone: ${bareLine#*:}"
+    [[ "$(tail -c2 "$file" | od -An -tx1 | tr -d ' ')" == 0d0a ]] || Fail "$text: its last line ends without CR LF"
+    [[ $lineFeeds -eq $linesEndingInCrLf && $carriageReturns -eq $lineFeeds ]] ||
+        Fail "$text: $lineFeeds LF, $carriageReturns CR, $linesEndingInCrLf lines ending in CR LF: a CR stands alone"
+    echo "ok: $text: all $lineFeeds lines end with CR LF"
+done
 
 grep -q "^Version [0-9]" "$unpacked/README.txt" || Fail "README.txt names no version"
 echo "ok: README.txt: $(grep -m1 '^Version' "$unpacked/README.txt" | tr -d '\r')"
