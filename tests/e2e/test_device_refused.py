@@ -1,8 +1,8 @@
 """Wine refuses Direct3D for real."""
 import re
-import time
 
-from harness import TITLE
+from waiting import wait_until
+from wine import program_gone
 
 
 def test_device_refused(run):
@@ -14,15 +14,14 @@ def test_device_refused(run):
     program = run.start("program", extra={"WINE_D3D_CONFIG": "renderer=no3d", "WINEDEBUG": "+key"})
     answer, status = run.probe(program, "boxes", str(int(run.settings.start_seconds * 1000)))
     if status != 0:
-        run.program_gone(program, f"no message box appeared: {answer}")
+        program_gone(program, f"no message box appeared: {answer}")
     assert answer.get("boxes") == "1", answer
     assert answer.get("text") == "Nie udalo sie wywolac funkcji D3D11CreateDeviceAndSwapChain!", answer
     assert answer.get("main-visible") == "0", f"the window is visible while the box is up: {answer}"
 
     answer, status = run.probe(program, "press")
     assert status == 0 and answer.get("pressed") == "1", answer
-    window = run.window(program, "the window, after the box,")
-    assert window["title"] == TITLE
+    run.window(program, "the window, after the box,")
     assert run.probe(program, "count-boxes")[0].get("boxes") == "0", "a box after the first was dismissed"
 
     run.focus(program)
@@ -35,13 +34,13 @@ def test_device_refused(run):
     # translated every message of A and W has been handled, and a box that one
     # of them raised is up.
     run.send_keys(program, "x")
-    deadline = time.monotonic() + run.settings.settle_seconds
-    while not re.search(r"Translating key \S* \(0058\)", program.log()):
+    def still_runs():
         if not program.alive():
-            run.program_gone(program, "the program ended on its own while it took the held keys")
-        assert time.monotonic() < deadline, \
-            f"the program's loop took no key sent after the held ones within {run.settings.settle_seconds:.0f} s"
-        time.sleep(0.1)
+            program_gone(program, "the program ended on its own while it took the held keys")
+
+    assert wait_until(lambda: re.search(r"Translating key \S* \(0058\)", program.log()), run.settings.settle_seconds,
+                      check=still_runs), \
+        f"the program's loop took no key sent after the held ones within {run.settings.settle_seconds:.0f} s"
     assert run.probe(program, "count-boxes")[0].get("boxes") == "0", "a box after the keys"
     assert program.alive(), "the program ended on its own"
 

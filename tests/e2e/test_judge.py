@@ -37,7 +37,8 @@ import numpy
 import pytest
 from PIL import Image
 
-import harness
+import judging
+import keys
 import verdicts
 from judge import Judge
 
@@ -243,7 +244,7 @@ LATE = EVERY_EIGHTH + [2.0 + 0.125 * number for number in range(4)]
 def test_a_turn_is_followed_to_its_time(judge, speed, taken):
     # At frames of up to 320 ms, as the floor allows on an idle machine.
     looks = [(at, _frame(judge, _after("turn", CORRIDOR, speed * at * 1000))) for at in taken]
-    found = harness.follow_looks(judge, looks, CORRIDOR, 320, lambda previous, at: (at - previous) * 1000)
+    found = keys.follow_looks(judge, looks, CORRIDOR, 320, lambda previous, at: (at - previous) * 1000)
     assert found.failure is None and not found.untold and not found.notes
     assert [heading for _, heading in found.headings] == pytest.approx([speed * at * 1000 for at in taken], abs=3)
 
@@ -254,7 +255,7 @@ def test_a_turn_beyond_twice_the_speed_fails(judge):
     # of it may lie a little inside the window's edge, and the look after
     # then fails.)
     looks = [(at, _frame(judge, _after("turn", CORRIDOR, 6 * at * 1000))) for at in EVERY_EIGHTH[:4]]
-    found = harness.follow_looks(judge, looks, CORRIDOR, 120, lambda previous, at: (at - previous) * 1000)
+    found = keys.follow_looks(judge, looks, CORRIDOR, 120, lambda previous, at: (at - previous) * 1000)
     assert found.failure and "at the edge" in found.failure
 
 
@@ -267,7 +268,7 @@ def test_a_walk_round_the_corner_is_found_from_the_restarts(judge):
     picture = numpy.asarray(Image.open(CORNER_PICTURE).convert("RGB"))
     start = (-1.621051, -7.939360, -9.097599)
     search = verdicts.arc_search([(9344, 9346), (1018, 1021), (2481, 2484)], 84)
-    found, _, judgement = harness.fit_arc_sought(judge, picture, start, search)
+    found, _, judgement = judging.fit_arc_sought(judge, picture, start, search)
     assert judgement.matches
     assert found == pytest.approx((9161.2, 1119.0, 2547.2), abs=2)
     for (low, high), ms in zip([(band.low, band.high) for band in search.bands], found):
@@ -304,7 +305,7 @@ def test_a_walk_round_the_corner_is_an_arc_only_at_frames_that_tell_it(judge, fr
     start, held = (-1.119971, -5.989148, -17.522098), (9286, 1000, 2505)
     picture = _frame(judge, _walked_in_frames(start, held, frame_ms, first_ms))
     search = verdicts.arc_search([(ms, ms + 2) for ms in held], frame_ms)
-    _, _, judgement = harness.fit_arc_sought(judge, picture, start, search)
+    _, _, judgement = judging.fit_arc_sought(judge, picture, start, search)
     assert judgement.matches is matches
     assert judgement.matches or not verdicts.arc_tells(frame_ms)
 
@@ -340,7 +341,7 @@ def test_the_arc_fit_keeps_a_match_first(outcomes, kept, fits):
     search = verdicts.arc_search([(9344, 9346), (1018, 1021), (2481, 2484)], 84)
     guesses = [search.guess] + verdicts.arc_restarts(search)
     judge = _ScriptedJudge(dict(zip(guesses, outcomes)))
-    fitted, state, judgement = harness.fit_arc_sought(judge, None, None, search)
+    fitted, state, judgement = judging.fit_arc_sought(judge, None, None, search)
     assert (fitted, state) == (guesses[kept], guesses[kept])
     assert judgement == outcomes[kept]
     assert judge.guesses == guesses[:fits]

@@ -1,20 +1,27 @@
-"""The keys, their speeds and directions, judged on whole screenshots in the
+"""The keys, their speeds and ways, judged on whole screenshots in the
 configuration that draws fastest, where a held key's count is told best.
 
-Every held key's count is found by fitting the whole settled picture to the
-reference frame over a range that leaves out zero (where a key that did
-nothing would fit) and reaches twice the band (where a speed off by a factor
-is found, and then fails); the count is then held to the band of the hold as
-it was measured, at the frames measured across it, once those have passed the
-floor's check. Each hold is chosen from the slowest frames that the floor
-allows, so that a speed off by a factor of two is told wherever the program's
-frames pass the floor; a turn is followed while held, so that a hold longer
-than half a turn still tells its way.
+One program walks the whole way: each step is a module fixture that
+continues from the state the step before it left, and each behaviour is a
+test that asserts on what its step found. Every held key's count is found by
+fitting the whole settled picture to the reference frame, and held to the
+band of the hold as it was measured, at the frames measured across it and
+in progress at its ends, once those have passed the floor's check. Each hold
+is chosen from the slowest frames that the floor allows, so that a speed off
+by a factor of two is told wherever the program's frames pass the floor; a
+turn is followed while held, so that a hold longer than half a turn still
+tells its way.
 """
 import math
+from typing import NamedTuple
 
-from harness import START_STATE, region_means
-from verdicts import hold_seconds, hold_tells, scaled_region
+import pytest
+
+import keys
+import verdicts
+from floor import measure_floor
+from judging import START_STATE, judge_frame, region_means
+from verdicts import KEY_LATE_FRAMES, hold_seconds, hold_tells, scaled_region
 
 # A quarter turn and one cell (2 units) per second of a held key.
 TURN_PER_MS = math.pi / 2000
@@ -22,8 +29,7 @@ WALK_PER_MS = 0.002
 
 
 def walk_to_x(state, x):
-    """The seconds of W from STATE to X, along its heading (the yaw that D
-    left, a frame or two from the start's)."""
+    """The seconds of W from STATE to X, along its heading."""
     yaw, from_x, _ = state
     return (x - from_x) / (-math.sin(yaw) * WALK_PER_MS * 1000)
 
@@ -32,100 +38,241 @@ def regions(run, *region):
     return scaled_region(region, run.screen.width, run.screen.height)
 
 
-def test_walk_and_turns(run, settings):
-    run.measure_floor()
-    # Started minimised, as by a shortcut set to "Minimised": the program
-    # passes the show command on, so its window opens minimised. (Wine's
-    # start takes the program's Windows path: the Unix root is drive Z.)
-    windows_path = "Z:" + str(settings.program).replace("/", "\\")
-    program = run.start("program", command=[run.program_loader(), "start", "/min", "/wait", windows_path])
-    assert run.window(program)["iconic"] == "1", "not minimised at the start"
-    answer, status = run.probe(program, "restore")
-    assert status == 0 and answer["iconic"] == "0", f"the window could not be restored: {answer}"
-    window = run.window(program, "the restored window")
-    assert window["client"] == f"{run.screen.width},{run.screen.height}", "the client area does not fill the screen"
+class Started(NamedTuple):
+    program: object
+    minimised: dict
+    restore_status: int
+    restored: dict
 
-    start, _, _ = run.judge_frame(program, "start")
-    # Ahead, the wall cube of column 7 stands 11 units away: the light has
-    # nearly died there. Near the eye the ceiling and the floor boards are
-    # well lit, and the plaster wall of row 6 runs along the right.
-    r, g, b = region_means(start.pixels, regions(run, 120, 100, 580, 310))
+
+# The steps, each continuing from the one before
+
+@pytest.fixture(scope="module")
+def started(module_run, settings):
+    """The floor measured, then the program started minimised, as by a
+    shortcut set to "Minimised" (Wine's start takes the program's Windows
+    path: the Unix root is drive Z), and restored."""
+    module_run.floor = measure_floor(module_run)
+    windows_path = "Z:" + str(settings.program).replace("/", "\\")
+    program = module_run.start("program",
+                               command=[module_run.program_loader(), "start", "/min", "/wait", windows_path])
+    minimised = module_run.window(program)
+    restored, status = module_run.probe(program, "restore")
+    return Started(program, minimised, status, module_run.window(program, "the restored window"))
+
+
+@pytest.fixture(scope="module")
+def program(started):
+    return started.program
+
+
+@pytest.fixture(scope="module")
+def start_view(module_run, program):
+    return judge_frame(module_run, program, "start")
+
+
+@pytest.fixture(scope="module")
+def keys_together(module_run, program, start_view):
+    """W and S together from the start, for sixteen of the slowest frames
+    that the floor allows and a second at the least."""
+    seconds = hold_seconds(1.0, 4, module_run.floor.allowed_ms())
+    return keys.walk_keys_together(module_run, program, "w-and-s", START_STATE, seconds)
+
+
+@pytest.fixture(scope="module")
+def walked(module_run, program, keys_together):
+    """W along row 5, whose heading is the start's exactly (the last step
+    only walked), for sixteen of the slowest frames that the floor allows,
+    but 4 s at the most: 8 units, which even with a frame of a second
+    counted on top keeps the eye in the open corridor, short of the far wall
+    11 units away. That tells a factor of two up to frames of 330 ms;
+    beyond, S tells it."""
+    seconds = hold_seconds(0.6, 4, module_run.floor.allowed_ms())
+    return keys.held_walk(module_run, program, "walked", "w", seconds, keys_together.judged.state, 1,
+                          "W walked forward")
+
+
+@pytest.fixture(scope="module")
+def turned(module_run, program, walked):
+    """A from there, not from the start cell: walls one unit away on three
+    sides look alike a quarter turn apart."""
+    return keys.followed_turn(module_run, program, "turned", "a", walked.judged.state, 1, "A turned left")
+
+
+@pytest.fixture(scope="module")
+def turned_back(module_run, program, turned):
+    return keys.followed_turn(module_run, program, "turned-back", "d", turned.judged.state, -1,
+                              "D turned back to the right")
+
+
+@pytest.fixture(scope="module")
+def outside(module_run, program, walked, turned_back):
+    """S back past the start, through the wall of column 0 and out of the
+    maze, some 3.4 units beyond the wall's outer face and up to 7 (short of
+    where the far plane cuts the long faces of row 6): the walk's factor of
+    two is told up to frames of some 700 ms."""
+    walked_s = walked.count.counted / 1000
+    seconds = hold_seconds(walked_s + 3.2, walked_s + 5, module_run.floor.allowed_ms())
+    return keys.held_walk(module_run, program, "outside", "s", seconds, turned_back.judged.state, -1,
+                          "S walked back")
+
+
+@pytest.fixture(scope="module")
+def round_the_corner(module_run, program, outside):
+    """Back in with W held all along, the program stopped for two seconds or
+    more on the way, then A pressed and let go while W stays down, round the
+    corner of row 5 into column 6 (a quarter turn while walking sweeps a
+    quarter circle of radius 4/pi), and on up the column towards the end
+    wall of row 0, 4.9 s of walk away: long enough after A for a picture
+    held for the longest a frame may take to show, short of that wall."""
+    allowed_s = module_run.floor.allowed_ms() / 1000
+    radius = WALK_PER_MS / TURN_PER_MS
+    before_s = walk_to_x(outside.judged.state, 12 - radius)
+    # The looks from four frames after A's release must span more than the
+    # longest a frame may take, four of the floor's allowance at the most.
+    needed_s = 2 * KEY_LATE_FRAMES * allowed_s + 0.25
+    after_s = max(2.5, min(needed_s, 4.4 - KEY_LATE_FRAMES * allowed_s))
+    return keys.walk_with_a_turn(module_run, program, "round-the-corner", outside.judged.state, before_s, 1.0, after_s)
+
+
+@pytest.fixture(scope="module")
+def together(module_run, program, round_the_corner):
+    """A held, D pressed and let go within it; each part held for some
+    frames that the floor allows, but half a second at the least."""
+    allowed_s = module_run.floor.allowed_ms() / 1000
+    return keys.turns_together(module_run, program, "turns-together", round_the_corner.judged.state,
+                               max(0.5, 6 * allowed_s), max(0.75, 4 * allowed_s + 0.4), max(0.5, 6 * allowed_s))
+
+
+# The behaviours
+
+def test_a_minimised_start_opens_minimised_and_restores_to_the_whole_screen(started, module_run):
+    assert started.minimised["iconic"] == "1", "not minimised at the start"
+    assert started.restore_status == 0 and started.restored["iconic"] == "0", \
+        f"the window could not be restored: {started.restored}"
+    assert started.restored["client"] == f"{module_run.screen.width},{module_run.screen.height}", \
+        "the client area does not fill the screen"
+
+
+def test_the_start_view(start_view, module_run):
+    """The reference frame of the start; ahead, the wall cube of column 7
+    stands 11 units away, where the light has nearly died; near the eye the
+    ceiling and the floor boards are well lit, and the plaster wall of row 6
+    runs along the right."""
+    assert start_view.matches, start_view.describe()
+    pixels = start_view.picture.pixels
+    r, g, b = region_means(pixels, regions(module_run, 120, 100, 580, 310))
     assert r + g + b < 0.4, f"the far wall ahead is not dark: {r, g, b}"
-    r, g, b = region_means(start.pixels, regions(run, 600, 60, 340, 0))
+    r, g, b = region_means(pixels, regions(module_run, 600, 60, 340, 0))
     assert r + g + b > 0.5, f"the ceiling overhead is not lit: {r, g, b}"
-    r, g, b = region_means(start.pixels, regions(run, 200, 50, 540, 670))
+    r, g, b = region_means(pixels, regions(module_run, 200, 50, 540, 670))
     assert r > b + 0.05 and r > 0.15, f"the floor underfoot is not lit brown wood: {r, g, b}"
-    r, g, b = region_means(start.pixels, regions(run, 80, 120, 1200, 300))
+    r, g, b = region_means(pixels, regions(module_run, 80, 120, 1200, 300))
     assert b > r + 0.03 and b > 0.3, f"the wall on the right is not blue-grey plaster: {r, g, b}"
 
-    # W along row 5, from the start, whose heading is known exactly (a walk
-    # fitted along a fitted heading would carry that heading's error), for
-    # sixteen of the slowest frames that the floor allows, but 4 s at the
-    # most: 8 units, which even with a frame of a second counted on top keeps
-    # the eye in the open corridor, short of the far wall 11 units away. That
-    # tells a factor of two up to frames of 330 ms; beyond, S tells it.
-    run.check_floor(program)
-    allowed = run.floor_allowed_ms()
-    seconds = hold_seconds(0.6, 4, allowed)
-    hold = run.hold(program, "w", seconds)
-    fit = run.fit_range(program, hold, 1, turn=False)
-    walked, walked_ms, walked_state = run.judge_frame(program, "walked", "walk", START_STATE, fit)
-    run.judge_held(program, walked, hold, walked_ms, 1, turn=False, factor=hold_tells(seconds, allowed),
-                   description="W walked forward")
 
-    # A, from there: held for sixteen of the slowest frames that the floor
-    # allows and followed while held (Run.turn), so that its way and a factor
-    # of two are told. Not from the start cell: walls one unit away on three
-    # sides look alike a quarter turn apart.
-    turned, fitted, turned_state = run.turn(program, "turned", "a", walked_state, 1, "A turned left")
+def test_w_and_s_held_together_leave_the_camera_still(keys_together, untold):
+    if not keys_together.told:
+        untold.add(f"W and S held together: a program that took one key alone would count within the band: "
+                   f"{keys_together.describe()}: the machine is too slow to tell")
+    assert keys_together.within, keys_together.describe()
 
-    # D turns back: the same band, counted the other way.
-    back, fitted, back_state = run.turn(program, "turned-back", "d", turned_state, -1, "D turned back to the right")
 
-    # S back past the start, through the wall of column 0 and out of the
-    # maze, some 3.4 units beyond the wall's outer face and up to 7 (short of
-    # where the far plane cuts the long faces of row 6, along which the
-    # rasterisers' clipping and the reference's part): the walk's factor of
-    # two is told up to frames of some 700 ms. (D has turned back to within a
-    # few frames' turn of the start's heading.)
-    allowed = run.floor_allowed_ms()
-    hold = run.hold(program, "s", hold_seconds(walked_ms / 1000 + 3.2, walked_ms / 1000 + 5, allowed))
-    fit = run.fit_range(program, hold, -1, turn=False)
-    outside, fitted, outside_state = run.judge_frame(program, "outside", "walk", back_state, fit)
-    run.judge_held(program, outside, hold, fitted, -1, turn=False, factor=True, description="S walked back")
-    # Nothing stops the walk. From 2.6 to 8 units beyond the outer face (at x
-    # = -1), the face is lit ahead, and above and below it there is nothing:
-    # no floor or ceiling lies outside the grid.
-    # (Where frames are slow, D may end a frame's turn short of A, and the
-    # face is then seen aslant: only the whole frame is judged there.)
-    if -9 <= outside_state[1] <= -3.6 and abs(outside_state[0] - START_STATE[0]) < 0.05:
-        r, g, b = region_means(outside.pixels, regions(run, 120, 100, 580, 310))
+def test_w_walks_forward(walked, untold):
+    untold.add(*walked.count.untold(factor=hold_tells(walked.count.shortest / 1000, walked.count.allowed_ms)))
+    assert walked.count.within, walked.count.describe()
+
+
+@pytest.mark.parametrize("step", ["turned", "turned_back"])
+def test_a_and_d_turn_their_ways_at_a_quarter_turn_a_second(step, request, untold):
+    """A turns left and D back to the right; each followed while held."""
+    turn = request.getfixturevalue(step)
+    assert turn.followed.failure is None, f"{turn.count.what} (followed while held): {turn.followed.failure}"
+    untold.add(*turn.followed.untold, *turn.count.untold())
+    assert turn.count.within, turn.count.describe()
+
+
+def test_s_walks_back_through_the_wall_and_out_of_the_maze(outside, untold):
+    untold.add(*outside.count.untold())
+    assert outside.count.within, outside.count.describe()
+
+
+def test_outside_the_maze_there_is_no_floor_or_ceiling(outside, module_run):
+    """From 2.6 to 8 units beyond the outer face (at x = -1), facing it, the
+    face is lit ahead, and above and below it there is nothing. (Where
+    frames are slow, D may end a frame's turn short of A, and the face is
+    then seen aslant: the strips above and below are then held to the
+    reference frame's.)"""
+    yaw, x, _ = outside.judged.state
+    pixels, reference = outside.judged.picture.pixels, outside.judged.judgement.reference
+    above, below = regions(module_run, 1280, 40, 0, 0), regions(module_run, 1280, 30, 0, 690)
+    if -9 <= x <= -3.6 and abs(yaw - START_STATE[0]) < 0.05:
+        r, g, b = region_means(pixels, regions(module_run, 120, 100, 580, 310))
         assert r + g + b > 0.6 and b > r, f"the wall's outer face is not lit ahead: {r, g, b}"
-        r, g, b = region_means(outside.pixels, regions(run, 1280, 40, 0, 0))
+        r, g, b = region_means(pixels, above)
         assert r + g + b < 0.03, f"something above the wall: {r, g, b}"
-        r, g, b = region_means(outside.pixels, regions(run, 1280, 30, 0, 690))
+        r, g, b = region_means(pixels, below)
         assert r + g + b < 0.03, f"something below the wall: {r, g, b}"
+        return
+    for region, where in ((above, "above"), (below, "below")):
+        seen, expected = sum(region_means(pixels, region)), sum(region_means(reference, region))
+        assert abs(seen - expected) < 0.03, f"{where} the wall, seen aslant from x={x:.2f}: {seen:.3f}, not {expected:.3f}"
 
-    # Back in with W held all along: the program stopped for two seconds or
-    # more on the way (its clock counts the stop whole, as one long frame), then A
-    # pressed and let go while W stays down, round the corner of row 5 into
-    # column 6 (a quarter turn while walking sweeps a quarter circle of
-    # radius 4/pi), and on up the column, the end wall of row 0 in sight.
-    # The stop outlasts the walk's tolerance, so that a frame time capped
-    # anywhere up to a second is told, and ends frames before A is pressed.
-    radius = WALK_PER_MS / TURN_PER_MS
-    before_s = walk_to_x(outside_state, 12 - radius)
-    around, arc, around_state = run.walk_with_a_turn(program, "round-the-corner", outside_state, before_s, 1.0, 2.5,
-                                                     stopped=True)
 
-    # A held, D pressed and let go within it: the view stands still while
-    # both are down, and A's turn goes on after. Each part is held for some
-    # frames that the floor allows, but half a second at the least.
-    allowed_s = run.floor_allowed_ms() / 1000
-    run.turn_against_a_turn(program, "turns-together", around_state, max(0.5, 6 * allowed_s),
-                            max(0.75, 4 * allowed_s + 0.4), max(0.5, 6 * allowed_s))
+def test_a_frame_of_seconds_is_counted_whole(round_the_corner, untold):
+    """The program stopped within the walk before the corner: its clock
+    counts the stop as one long frame, so the walk before the turn counts
+    the stop whole; a frame capped at a second would leave it short."""
+    arc = round_the_corner
+    untold.add(*arc.stop.cap_untold, arc.path_untold)
+    if arc.stop.cap_untold or arc.path_untold:
+        return
+    assert arc.judged.matches and arc.parts_within()[0], arc.describe(0)
 
-    run.send_keys(program, "Escape")
-    assert run.wait_exit(program) == 0, "exit code after Escape"
-    run.check_back_end(program)
-    run.end_judged()
+
+def test_a_walk_round_the_corner_follows_a_quarter_circle(round_the_corner, untold):
+    arc = round_the_corner
+    untold.add(arc.path_untold)
+    if arc.path_untold:
+        return
+    assert arc.judged.matches, f"the picture is not the reference frame of the walk with a turn: {arc.describe(1)}"
+    assert arc.parts_within()[1], arc.describe(1)
+    assert arc.parts_within()[2], arc.describe(2)
+
+
+def test_the_walk_goes_on_after_a_is_let_go(round_the_corner, untold):
+    went_on = round_the_corner.went_on
+    untold.add(went_on.untold)
+    assert went_on.still_s < went_on.limit_ms / 1000, \
+        (f"the view stood still for {went_on.still_s:.2f} s while W was held after A was let go, as long as the "
+         f"{went_on.limit_ms} ms that a frame may take at the most (frames of up to {round_the_corner.frame_ms} ms: "
+         f"{round_the_corner.rates})")
+
+
+def test_the_view_stands_still_while_a_and_d_are_down(together, untold):
+    untold.add(together.still_untold)
+    if together.still is not None:
+        assert together.still.spread_ms <= verdicts.STILL_MS, \
+            (f"the view turned while A and D were both down: {together.still.looks} looks over "
+             f"{together.still.seconds:.2f} s spread over {together.still.spread_ms:.1f} ms of turn (at most "
+             f"{verdicts.STILL_MS} ms)")
+
+
+def test_a_turns_on_once_d_is_let_go(together, untold):
+    untold.add(*together.followed.untold)
+    assert together.followed.failure is None, f"turns together (followed while held): {together.followed.failure}"
+    untold.add(together.again_untold)
+    if together.again is not None:
+        assert verdicts.turned_on(together.again.change_ms, together.again.seconds, together.count.frame_ms), \
+            (f"after D was let go, with A still down, the view turned {together.again.change_ms:+.1f} ms over "
+             f"{together.again.looks} looks in {together.again.seconds:.2f} s: A's turn did not go on")
+    assert together.count.within, together.count.describe()
+
+
+def test_escape_ends_the_program_with_0(module_run, program):
+    module_run.send_keys(program, "Escape")
+    assert module_run.wait_exit(program) == 0, "exit code after Escape"
+
+
+def test_the_frames_went_through_the_back_end_asked_for(module_run, program):
+    module_run.check_back_end(program)

@@ -6,11 +6,12 @@ are judged once, in test_keys.py.
 """
 import os
 import re
-import time
 
 import numpy
 
-from harness import START_STATE, picture_difference
+from judging import START_STATE, expect_match, judge_frame, picture_difference, settle_allowed
+from waiting import wait_until
+from wine import program_gone
 
 
 def hold_until_changed(run, program, key):
@@ -18,17 +19,21 @@ def hold_until_changed(run, program, key):
     however long a frame takes: a fixed short hold could begin and end
     between two frames."""
     before = run.screen.screenshot()
-    allowed = run.settle_allowed(program)
+    allowed = settle_allowed(run, program)
     run.focus(program)
-    deadline = time.monotonic() + allowed
     run.screen.key_down(key)
+
+    def still_runs():
+        if not program.alive():
+            program_gone(program, f"the program ended while {key} was held")
+
     try:
-        while numpy.array_equal(before, run.screen.screenshot()):
-            if time.monotonic() > deadline or not program.alive():
-                run.program_gone(program, f"holding {key} changed nothing on the screen within {allowed:.0f} s")
-            time.sleep(0.01)
+        changed = wait_until(lambda: not numpy.array_equal(before, run.screen.screenshot()), allowed, interval=0.01,
+                             check=still_runs)
     finally:
         run.screen.key_up(key)
+    if not changed:
+        program_gone(program, f"holding {key} changed nothing on the screen within {allowed:.0f} s")
 
 
 def test_pictures_at_rest_and_after_motion(run):
@@ -40,19 +45,20 @@ def test_pictures_at_rest_and_after_motion(run):
     window = run.window(program)
     assert window["client"] == f"{run.screen.width},{run.screen.height}", "the client area does not fill the screen"
     assert window["exstyle"] == "0x00000000"
-    start, _, _ = run.judge_frame(program, "start")
+    start = expect_match(program, judge_frame(run, program, "start"), "the start view")
     # Every configuration draws the same start view, pixel by pixel within a
     # small tolerance: a mean of 0.1 levels, and 0.1 % of the channels more
     # than 2 levels off the reference frame (the whole frame's limits are
     # looser, for ties along edges, which the start view has none of).
-    mean, share = picture_difference(start.pixels, run.judge.compare(start.pixels, START_STATE).reference)
+    mean, share = picture_difference(start.picture.pixels, start.judgement.reference)
     assert mean <= 0.1 and share <= 0.1, \
         f"the start view is not the reference: mean {mean:.3f} levels, {share:.3f} % of channels more than 2 off"
 
     # A turn from the start, fitted over a whole turn either way: a picture of
     # the turn's path (its speed and way are test_keys.py's).
     hold_until_changed(run, program, "a")
-    _, _, turned = run.judge_frame(program, "turned", "turn", START_STATE, (1, 2000), either_way=True)
+    turned = expect_match(program, judge_frame(run, program, "turned", "turn", START_STATE, (1, 2000), either_way=True),
+                          "a turn from the start").state
 
     if alt_enter:
         alt_enter_then_escape(run, program, turned)
@@ -70,13 +76,14 @@ def alt_enter_then_escape(run, program, state):
     screen and come back before its last reference went, and Wine's log
     holds no error."""
     run.send_keys(program, "Alt_L", "Return")
-    deadline = time.monotonic() + run.settle_allowed(program)
-    while (window := run.window(program, "the window, after Alt+Enter,"))["exstyle"] != "0x00000008":
-        assert time.monotonic() < deadline, f"Alt+Enter did not make the window full screen: {window}"
-        time.sleep(0.1)
+    seen = []
+    full_screen = wait_until(lambda: seen.append(run.window(program, "the window, after Alt+Enter,")) or
+                             seen[-1]["exstyle"] == "0x00000008", settle_allowed(run, program))
+    window = seen[-1]
+    assert full_screen, f"Alt+Enter did not make the window full screen: {window}"
     assert window["style"] == "0x94080000", "not WS_POPUP | WS_VISIBLE | WS_CLIPSIBLINGS | WS_SYSMENU"
     assert window["client"] == f"{run.screen.width},{run.screen.height}"
-    run.judge_frame(program, "full-screen", start=state)
+    expect_match(program, judge_frame(run, program, "full-screen", start=state), "full screen")
 
     run.send_keys(program, "Escape")
     assert run.wait_exit(program) == 0, "exit code after Alt+Enter and Escape"
@@ -108,7 +115,7 @@ def test_start_view_on_a_screen_of_another_shape(run):
     with run.other_display(width, height):
         program = run.start("program")
         assert run.window(program)["client"] == f"{width},{height}"
-        run.judge_frame(program, f"start-{width}x{height}")
+        expect_match(program, judge_frame(run, program, f"start-{width}x{height}"), "the start view")
         run.send_keys(program, "Escape")
         assert run.wait_exit(program) == 0, "exit code after Escape"
         run.check_back_end(program)

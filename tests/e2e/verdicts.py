@@ -129,33 +129,71 @@ class HeldBounds(NamedTuple):
     way_told: bool
 
 
-def held_key_bounds(shortest_ms, longest_ms, frame_ms, half_turn_ms=None) -> HeldBounds:
+def held_key_bounds(shortest_ms, longest_ms, frame_ms, half_turn_ms=None, press_ms=0, release_ms=0) -> HeldBounds:
     """What the program may count for a key held between SHORTEST_MS and
     LONGEST_MS at frames of up to FRAME_MS (f); HALF_TURN_MS for a turn, None
-    for a walk.
+    for a walk; PRESS_MS and RELEASE_MS, where measured, the longest that the
+    frame in progress at the press and at the release can have run before it
+    (frame_begun_before_ms).
 
-    The program adds up the frames that see the key down, each counted whole,
-    and Wine may hand a key over a frame late, so each end of the hold is off
-    by up to a frame; but f is a mean over 1.5 s, so the band (low, high)
-    allows four frame times each way, never down to zero, where a count the
-    other way would pass. A fit searches from half its low end (a quarter of
-    the shortest hold and 1 ms at the least: a key that did nothing must not
-    fit) to twice its high end, so that a factor of two is found. A program at
-    half the speed counts up to half_most, one at twice the speed down to
-    twice_least; factor_told where both lie outside the band. A turn's picture
-    repeats every full turn, so way_told only where the band ends short of
-    half a turn; always for a walk.
+    The program counts from the frame before the first that sees the key
+    down to the last that does: it gains the part of the frame in progress
+    at the press that ran before it, and loses that part of the one in
+    progress at the release. f is a mean over 1.5 s, so each end allows four
+    frame times, or what was measured there where that is more; never down
+    to zero, where a count the other way would pass. A fit searches from
+    half its low end (a quarter of the shortest hold and 1 ms at the least:
+    a key that did nothing must not fit) to twice its high end, so that a
+    factor of two is found. A program at half the speed counts up to
+    half_most, one at twice the speed down to twice_least; factor_told where
+    both lie outside the band. A turn's picture repeats every full turn, so
+    way_told only where the band ends short of half a turn; always for a
+    walk.
     """
-    low = max(shortest_ms - 4 * frame_ms, 1)
-    high = longest_ms + 4 * frame_ms
+    lost = max(KEY_LATE_FRAMES * frame_ms, release_ms or 0)
+    gained = max(KEY_LATE_FRAMES * frame_ms, press_ms or 0)
+    low = max(shortest_ms - lost, 1)
+    high = longest_ms + gained
     fit_from = max(low / 2, shortest_ms / 4, 1)
-    half_most = (longest_ms + 4 * frame_ms) / 2
-    twice_least = 2 * (shortest_ms - 4 * frame_ms)
+    half_most = high / 2
+    twice_least = 2 * (shortest_ms - lost)
     return HeldBounds(
         low=int(low), high=int(high), fit_from=int(fit_from), fit_to=int(2 * high),
         half_most=float(f"{half_most:.1f}"), twice_least=float(f"{twice_least:.1f}"),
         factor_told=half_most < low and twice_least > high,
         way_told=half_turn_ms is None or high < half_turn_ms)
+
+
+def frame_begun_before_ms(looks, event) -> float | None:
+    """The longest that the program's last frame before EVENT (the clock
+    readings in s before and after a key's press or release) can have run
+    before it, in ms, from LOOKS taken while the picture moved: each
+    (before, after, picture) in the order taken, in s, PICTURE anything
+    equal for the same picture. That frame began after the one before it
+    presented, and a look two pictures back from the last one taken before
+    the event was taken before that present. None where the looks show no
+    two changes before the event."""
+    changes, picture = 0, None
+    for before, after, seen in reversed([look for look in looks if look[1] <= event[0]]):
+        if picture is not None and seen != picture:
+            changes += 1
+            if changes == 2:
+                return (event[1] - before) * 1000
+        picture = seen
+    return None
+
+
+def first_change_after(looks, event, rest) -> int | None:
+    """Of LOOKS, each (before, after, picture), the index of the first taken
+    from EVENT (clock readings before and after a key's press) on whose
+    picture is not REST, the picture before the press; None where none is.
+    From rest the frame in progress at the press shows nothing: the motion
+    that this look shows was counted from that frame's start, so its count
+    bounds how long that frame had run before the press."""
+    for number, (before, _, seen) in enumerate(looks):
+        if before >= event[0] and seen != rest:
+            return number
+    return None
 
 
 def count_within_band(count, sign, low, high, way_told) -> bool:
@@ -360,13 +398,16 @@ class ArcSearch(NamedTuple):
     high: tuple[int, int, int]
 
 
-def arc_search(parts, frame_ms) -> ArcSearch:
+def arc_search(parts, frame_ms, ends=(0, 0, 0, 0)) -> ArcSearch:
     """For a walk, a turn while walking and a walk, PARTS, each (shortest,
-    longest) in ms, at frames of up to FRAME_MS: each part's band; the fit
-    starts from the middle of each and searches the walks within their bands
-    (from 0 at the least: a part may be gone) and the turn from its fit_from
-    to its fit_to, so that a turn at half or twice the speed is found."""
-    bands = tuple(held_key_bounds(shortest, longest, frame_ms) for shortest, longest in parts)
+    longest) in ms, at frames of up to FRAME_MS, ENDS what was measured of
+    the frames in progress at the four keys that bound them (held_key_bounds'
+    PRESS_MS and RELEASE_MS): each part's band; the fit starts from the middle
+    of each and searches the walks within their bands (from 0 at the least:
+    a part may be gone) and the turn from its fit_from to its fit_to, so that
+    a turn at half or twice the speed is found."""
+    bands = tuple(held_key_bounds(shortest, longest, frame_ms, press_ms=ends[number], release_ms=ends[number + 1])
+                  for number, (shortest, longest) in enumerate(parts))
     guess = tuple((shortest + longest) / 2 for shortest, longest in parts)
     low = (max(0, bands[0].low), bands[1].fit_from, max(0, bands[2].low))
     high = (bands[0].high, bands[1].fit_to, bands[2].high)
@@ -401,24 +442,38 @@ def arc_tells(frame_ms) -> bool:
     return frame_ms <= ARC_FRAMES_MOST_MS
 
 
-def cancelled_bounds(a_held, d_held, frame_ms) -> HeldBounds:
+def cancelled_bounds(a_held, d_held, frame_ms, ends=(0, 0, 0, 0)) -> HeldBounds:
     """The band of a turn key held A_HELD (shortest, longest) ms with the
-    other turn key held D_HELD within it, at frames of up to FRAME_MS: A's
-    time alone less D's, whose four edges are each a frame out at the most."""
-    return held_key_bounds(a_held[0] - d_held[1], a_held[1] - d_held[0], 2 * frame_ms)
+    other turn key held D_HELD within it, at frames of up to FRAME_MS, ENDS
+    what was measured of the frames in progress at A's press, D's press, D's
+    release and A's release: A's time alone less D's, whose four edges are
+    each a frame out at the most. A's time alone gains at A's press and at
+    D's release, and loses at D's press and at A's release."""
+    return held_key_bounds(a_held[0] - d_held[1], a_held[1] - d_held[0], 2 * frame_ms,
+                           press_ms=(ends[0] or 0) + (ends[2] or 0), release_ms=(ends[1] or 0) + (ends[3] or 0))
 
 
-def headings_between(followed, from_s, to_s) -> tuple[float, float, int, float] | None:
+class Headings(NamedTuple):
+    """What looks taken over a while show of a turn: the spread of their
+    headings (greatest less least) and their change (last less first), in
+    ms of a held turn key; how many looks, and the seconds from the first to
+    the last."""
+    spread_ms: float
+    change_ms: float
+    looks: int
+    seconds: float
+
+
+def headings_between(followed, from_s, to_s) -> Headings | None:
     """Of FOLLOWED, (the clock reading in s when a look was taken, the
-    heading it was fitted to in ms of a held turn key) in order, the looks
-    taken from FROM_S to TO_S: the spread of their headings (greatest less
-    least), the change (last less first), how many, and the seconds from the
-    first to the last; None where fewer than two were taken then."""
+    heading it was fitted to in ms of a held turn key) in order, what the
+    looks taken from FROM_S to TO_S show; None where fewer than two were
+    taken then."""
     looks = [(taken, heading) for taken, heading in followed if from_s <= taken <= to_s]
     if len(looks) < 2:
         return None
     headings = [heading for _, heading in looks]
-    return max(headings) - min(headings), headings[-1] - headings[0], len(looks), looks[-1][0] - looks[0][0]
+    return Headings(max(headings) - min(headings), headings[-1] - headings[0], len(looks), looks[-1][0] - looks[0][0])
 
 
 def longest_still_s(looks) -> float:

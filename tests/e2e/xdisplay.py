@@ -11,6 +11,8 @@ import numpy
 from Xlib import X, XK, display as xdisplay, error as xerror
 from Xlib.ext import xtest
 
+from waiting import wait_until
+
 # Keys that a test may hold; a test cut short may have left one down on a
 # display that never resets.
 HELD_KEYS = ("w", "a", "s", "d", "Alt_L", "Alt_R")
@@ -111,17 +113,15 @@ class Screen:
     def focus(self, window, seconds=30):
         """Gives WINDOW the focus and waits until it has it; False where it
         never takes it."""
-        deadline = time.monotonic() + seconds
-        while time.monotonic() < deadline:
-            try:
-                window.set_input_focus(X.RevertToParent, X.CurrentTime)
-                self.x.sync()
-                if self.x.get_input_focus().focus == window:
-                    return True
-            except xerror.XError:
-                return False
-            time.sleep(0.05)
-        return False
+        def taken():
+            window.set_input_focus(X.RevertToParent, X.CurrentTime)
+            self.x.sync()
+            return self.x.get_input_focus().focus == window
+
+        try:
+            return bool(wait_until(taken, seconds, interval=0.05))
+        except xerror.XError:
+            return False
 
     # Keys
 
@@ -154,47 +154,33 @@ class Screen:
         for name in names:
             self.key_up(name)
 
-    def hold(self, name, seconds, every=None, interval=None):
-        """Holds NAME for about SECONDS, calling EVERY each INTERVAL seconds
-        while it is down, where given. Returns the bounds of the hold as it
-        really was, in ms: the key went down between the two clock readings
-        around the press, and up between those around the release, each
-        request done by the server once sync returns."""
-        before_press = time.monotonic()
-        self.key_down(name)
-        after_press = time.monotonic()
-        try:
-            end = after_press + seconds
-            while every is not None and time.monotonic() < end:
-                every()
-                time.sleep(max(0.0, min(interval, end - time.monotonic())))
-            time.sleep(max(0.0, end - time.monotonic()))
-        finally:
-            before_release = time.monotonic()
-            self.key_up(name)
-            after_release = time.monotonic()
-        shortest = int((before_release - after_press) * 1000)
-        longest = int((after_release - before_press) * 1000 + 0.999)
-        return shortest, longest
+    def hold(self, name, seconds):
+        """Holds NAME for about SECONDS."""
+        self.play([(0, lambda: self.key_down(name)), (seconds, lambda: self.key_up(name))])
 
     def play(self, steps, every=None, interval=None):
         """Plays STEPS, each (seconds after the first, action), an action
-        being a callable; calls EVERY each INTERVAL seconds between them,
-        where given. Returns, for each step, the clock readings
-        (time.monotonic) before and after it. Any key
-        that a step pressed is released should a step fail."""
+        being a callable; calls EVERY between them, where given, waiting
+        INTERVAL(seconds since the last step, seconds to the next) after
+        each call. Returns, for each step, the clock readings (time.monotonic)
+        before and after it: a key request is done by the server once sync
+        returns. Any key that a step pressed is released should a step
+        fail."""
         begun = time.monotonic()
+        last = begun
         times = []
         try:
             for at, action in steps:
                 due = begun + at
                 while every is not None and time.monotonic() < due:
                     every()
-                    time.sleep(max(0.0, min(interval, due - time.monotonic())))
+                    now = time.monotonic()
+                    time.sleep(max(0.0, min(interval(now - last, due - now), due - now)))
                 time.sleep(max(0.0, due - time.monotonic()))
                 before = time.monotonic()
                 action()
-                times.append((before, time.monotonic()))
+                last = time.monotonic()
+                times.append((before, last))
         finally:
             if len(times) < len(steps):
                 self.release_keys()
