@@ -346,18 +346,6 @@ def followed_turn(run, program, name, key, start, sign, what):
     return FollowedTurn(count._replace(counted=judgement.fitted), turn, judgement, played)
 
 
-class Stop(NamedTuple):
-    """The program stopped within a walk: as planned (None where no stop
-    fits), how long it was, and what it leaves untold: CAP, whether a frame
-    capped at a second would show, and TURN, where the turn key came so soon
-    after it that the program may have read it first."""
-    plan: verdicts.StopPlan | None
-    planned_ms: int
-    stopped_s: float
-    cap_untold: list
-    turn_untold: str | None
-
-
 class WentOn(NamedTuple):
     """Whether the walk went on once A was let go: the longest that one
     picture stayed among the looks while W was still held, the most a frame
@@ -371,14 +359,12 @@ class WentOn(NamedTuple):
 
 class WalkWithATurn(NamedTuple):
     """The walk with a turn: each part's (name, shortest, longest) and band,
-    the fitted times of the three parts, the judged picture, the stop within
-    the walk before the turn, and whether the walk went on after it; why the
-    path is untold (None where told)."""
+    the fitted times of the three parts, the judged picture, and whether the
+    walk went on after it; why the path is untold (None where told)."""
     parts: list
     bands: tuple
     fitted: tuple
     judged: object
-    stop: Stop
     went_on: WentOn
     frame_ms: int
     rates: str
@@ -397,42 +383,17 @@ class WalkWithATurn(NamedTuple):
 
 def walk_with_a_turn(run, program, name, start, before_s, turn_s, after_s):
     """W held throughout; A pressed BEFORE_S on and let go TURN_S later; W
-    let go AFTER_S after that; the program stopped (SIGSTOP, then SIGCONT)
-    within the walk before the turn, as verdicts.stop_in_walk places it at
-    the frames of stop_frame_ms: its clock counts the stop as one long
-    frame. While W is held after A is let go, the walk goes on: no picture
-    stays for as long as a frame may take (still_limit_ms). The settled
-    picture is fitted as the walk, the walk while turning and the walk after
-    it, from START, each part held to its band at the frames across the
-    play; the turn sought from half its band to twice it."""
-    steps = [(0, ("down", "w"))]
-    planned_ms = verdicts.stop_frame_ms(before_s, program.slowest_frame_ms())
-    plan = verdicts.stop_in_walk(before_s, planned_ms)
-    if plan is not None:
-        steps += [(plan.at_s, ("stop",)), (plan.at_s + plan.length_s, ("continue",))]
-    steps += [(before_s, ("down", "a")), (before_s + turn_s, ("up", "a")), (before_s + turn_s + after_s, ("up", "w"))]
+    let go AFTER_S after that. While W is held after A is let go, the walk
+    goes on: no picture stays for as long as a frame may take
+    (still_limit_ms). The settled picture is fitted as the walk, the walk
+    while turning and the walk after it, from START, each part held to its
+    band at the frames across the play; the turn sought from half its band
+    to twice it."""
+    steps = [(0, ("down", "w")), (before_s, ("down", "a")), (before_s + turn_s, ("up", "a")),
+             (before_s + turn_s + after_s, ("up", "w"))]
     played = play(run, program, steps)
     times, frame_ms = played.times, played.frame_ms
-    w_down, a_down, a_up, w_up = 0, len(times) - 3, len(times) - 2, len(times) - 1
-
-    stopped_s, cap_untold, turn_untold = 0.0, [], None
-    if plan is None:
-        cap_untold.append(f"a stop that tells a frame capped at a second does not fit in the {before_s:.2f} s of "
-                          f"the walk before the turn at frames of {planned_ms} ms, twice the program's slowest so "
-                          "far: the machine is too slow")
-    else:
-        stopped_s = times[2][0] - times[1][1]
-        for kind, why in verdicts.stop_untold(times[1], times[2], times[a_down], frame_ms,
-                                              played.between_ms(w_down, a_down)):
-            if kind == "turn":
-                turn_untold = (f"{why} (the stop planned at frames of {planned_ms} ms): the program may have read A "
-                               "before it counted the stop, and turned for the whole stop; the machine drew slower "
-                               "than planned, or played the steps late")
-            else:
-                cap_untold.append(f"whether a frame's time is counted whole: {why}: the machine is too slow")
-        print(f"{name}: stopped {stopped_s:.2f} s, from {times[1][1] - times[0][0]:.2f} s into the walk; A pressed "
-              f"{times[a_down][0] - times[2][1]:.2f} s after SIGCONT")
-    stop = Stop(plan, planned_ms, stopped_s, cap_untold, turn_untold)
+    w_down, a_down, a_up, w_up = range(4)
 
     # From four frames after A's release until W's: a program that walks
     # keeps no picture for longer than a frame may take, however its frames
@@ -461,15 +422,56 @@ def walk_with_a_turn(run, program, name, start, before_s, turn_s, after_s):
     fitted, state, judgement = fit_arc_sought(run.judge, picture.pixels, start, search)
     arc = judged(run, picture, fitted, state, judgement)
     path_untold = None
-    if turn_untold:
-        path_untold = f"the path round the corner: {turn_untold}"
-    elif not arc.matches and not verdicts.arc_tells(frame_ms):
+    if not arc.matches and not verdicts.arc_tells(frame_ms):
         path_untold = (f"the path round the corner: at frames of up to {frame_ms} ms ({played.rates}) the walk with a "
                        f"turn is a few straight steps, which may fit no arc (told at frames of up to "
                        f"{verdicts.ARC_FRAMES_MOST_MS} ms): the machine is too slow; {arc.describe()}")
     print(f"{name}: the frames in progress at W's press, A's press and release and W's release ran up to "
           f"{described_ends(ends)} before them")
-    return WalkWithATurn(parts, search.bands, fitted, arc, stop, went_on, frame_ms, played.rates, path_untold)
+    return WalkWithATurn(parts, search.bands, fitted, arc, went_on, frame_ms, played.rates, path_untold)
+
+
+class StoppedTurn(NamedTuple):
+    """A turn held while the program was stopped for STOPPED_S: its count,
+    the follow through the looks, the judged picture, and why a frame capped
+    at a second is untold (None where told)."""
+    count: HeldCount
+    stopped_s: float
+    followed: Followed
+    judged: object
+    cap_untold: str | None
+
+
+def stopped_turn(run, program, name, start, what):
+    """A held, and the program stopped (SIGSTOP, then SIGCONT) while it is
+    down, as verdicts.stop_in_turn plans it at the slowest frames that the
+    floor allows: its clock counts the stop as one long frame, and the turn
+    goes on by the whole stop. Followed while held, but for the looks while
+    the program was stopped and a few frames after; the settled picture is fitted within half a
+    turn of where they lead, and must match it."""
+    plan = verdicts.stop_in_turn(run.floor.allowed_ms())
+    steps = [(0, ("down", "a")), (plan.at_s, ("stop",)), (plan.at_s + plan.length_s, ("continue",)),
+             (plan.hold_s, ("up", "a"))]
+    played = play(run, program, steps)
+    stopped_s = played.times[2][0] - played.times[1][1]
+    # The frame in progress at the stop presents once the program goes on,
+    # and the next counts the stop: the looks follow again four frames on.
+    resumed = played.times[2][1] + verdicts.KEY_LATE_FRAMES * played.frame_ms / 1000
+    looks = [look for look in played.looks
+             if played.times[0][1] <= look.before and look.after <= played.times[3][0]
+             and (look.after <= played.times[1][0] or look.before >= resumed)]
+    ends = (begun_at_rest(run, played, 0, "turn", start, 1), begun_in_motion(played, 3))
+    count = held_count(run, played, what, 1, ends, held=played.between_ms(0, 3))
+    turn = followed(run, looks, start, lambda previous, taken: (taken - previous) * 1000,
+                    f"{what} (followed while held)")
+    print(f"{name}: stopped {stopped_s:.2f} s from {played.times[1][1] - played.times[0][0]:.2f} s into the turn; "
+          f"followed through {len(turn.headings)} looks to {turn.last:.0f} ms")
+    half = verdicts.HALF_TURN_MS - 1
+    judgement = expect_match(program, judge_frame(run, program, name, "turn", start, (turn.last - half, turn.last + half)),
+                             what)
+    low, high = count.band
+    return StoppedTurn(count._replace(counted=judgement.fitted), stopped_s, turn, judgement,
+                       verdicts.cap_untold(stopped_s, low, high))
 
 
 class TurnsTogether(NamedTuple):

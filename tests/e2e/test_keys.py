@@ -119,8 +119,7 @@ def outside(module_run, program, walked, turned_back):
 
 @pytest.fixture(scope="module")
 def round_the_corner(module_run, program, outside):
-    """Back in with W held all along, the program stopped for two seconds or
-    more on the way, then A pressed and let go while W stays down, round the
+    """Back in with W held all along, A pressed and let go while W stays down, round the
     corner of row 5 into column 6 (a quarter turn while walking sweeps a
     quarter circle of radius 4/pi), and on up the column towards the end
     wall of row 0, 4.9 s of walk away: long enough after A for a picture
@@ -133,6 +132,14 @@ def round_the_corner(module_run, program, outside):
     needed_s = 2 * KEY_LATE_FRAMES * allowed_s + 0.25
     after_s = max(2.5, min(needed_s, 4.4 - KEY_LATE_FRAMES * allowed_s))
     return keys.walk_with_a_turn(module_run, program, "round-the-corner", outside.judged.state, before_s, 1.0, after_s)
+
+
+@pytest.fixture(scope="module")
+def stopped(module_run, program, together):
+    """A held with the program stopped within it, long enough at the slowest
+    frames the floor allows to tell a frame capped at a second."""
+    return keys.stopped_turn(module_run, program, "stopped", together.judged.state,
+                             "A held while the program was stopped")
 
 
 @pytest.fixture(scope="module")
@@ -219,17 +226,6 @@ def test_outside_the_maze_there_is_no_floor_or_ceiling(outside, module_run):
         assert abs(seen - expected) < 0.03, f"{where} the wall, seen aslant from x={x:.2f}: {seen:.3f}, not {expected:.3f}"
 
 
-def test_a_frame_of_seconds_is_counted_whole(round_the_corner, untold):
-    """The program stopped within the walk before the corner: its clock
-    counts the stop as one long frame, so the walk before the turn counts
-    the stop whole; a frame capped at a second would leave it short."""
-    arc = round_the_corner
-    untold.add(*arc.stop.cap_untold, arc.path_untold)
-    if arc.stop.cap_untold or arc.path_untold:
-        return
-    assert arc.judged.matches and arc.parts_within()[0], arc.describe(0)
-
-
 def test_a_walk_round_the_corner_follows_a_quarter_circle(round_the_corner, untold):
     arc = round_the_corner
     untold.add(arc.path_untold)
@@ -267,6 +263,16 @@ def test_a_turns_on_once_d_is_let_go(together, untold):
             (f"after D was let go, with A still down, the view turned {together.again.change_ms:+.1f} ms over "
              f"{together.again.looks} looks in {together.again.seconds:.2f} s: A's turn did not go on")
     assert together.count.within, together.count.describe()
+
+
+def test_a_frame_of_seconds_is_counted_whole(stopped, untold):
+    """The program's clock counts the stop as one long frame, so the turn
+    goes on by the whole stop; a frame capped at a second would leave the
+    count short by seconds."""
+    assert stopped.followed.failure is None, f"{stopped.count.what} (followed while held): {stopped.followed.failure}"
+    untold.add(*stopped.followed.untold, stopped.cap_untold and f"{stopped.count.what}: {stopped.cap_untold}: the "
+               "machine is too slow to tell")
+    assert stopped.count.within, f"{stopped.count.describe()}, the program stopped for {stopped.stopped_s:.2f} s"
 
 
 def test_escape_ends_the_program_with_0(module_run, program):

@@ -463,40 +463,34 @@ def test_still_limit_ms(allowed_ms, frame_ms, expected):
     assert verdicts.still_limit_ms(allowed_ms, frame_ms) == expected
 
 
-@pytest.mark.parametrize("walk_s, slowest_ms, expected", cases(
-    # A frame, the stop (a second and six frames, and half a second, up to a
-    # whole number of seconds and a half) and four frames fill the walk.
-    ("the walk before the corner", 7.5, 20, (500, True)),
-    ("a fresh Debian 13 beside a fresh Debian 12", 9.36, 103, (666, True)),
-    ("a short walk: two seconds and a half, and half a second each side", 3.5, 20, (125, True)),
-    ("no room even at twice the program's slowest span", 3.4, 20, (40, False)),
-    ("before the program's first span", 3.5, None, (125, True)),
-    ("a program slower than the walk has room for", 7.5, 300, (600, False)),
+@pytest.mark.parametrize("frame_ms, expected", cases(
+    # A frame in; a second, eight frames and 0.3 s, up to a whole number of
+    # seconds and a half; four frames after.
+    ("fast frames: two seconds and a half, half a second in and after", 80, (0.5, 2.5, 3.5)),
+    ("slow frames", 480, (0.5, 5.5, 7.92)),
+    ("frames of 820 ms, as emulated on a busy machine", 820, (0.82, 8.5, 12.6)),
 ))
-def test_stop_frame_ms(walk_s, slowest_ms, expected):
-    # (the frames planned, and whether the stop then fits)
-    frame_ms, fits = expected
-    assert verdicts.stop_frame_ms(walk_s, slowest_ms) == frame_ms
-    assert (verdicts.stop_in_walk(walk_s, frame_ms) is not None) is fits
+def test_stop_in_turn(frame_ms, expected):
+    assert verdicts.stop_in_turn(frame_ms) == pytest.approx(expected)
 
 
-@pytest.mark.parametrize("walk_s, frame_ms, expected", cases(
-    ("fast frames: two seconds and a half, half a second in and before the turn", 8.0, 80, (0.5, 2.5)),
-    ("fast frames, a walk just long enough", 3.5, 80, (0.5, 2.5)),
-    ("fast frames, a walk too short by 10 ms", 3.49, 80, None),
-    # A fresh Debian 13 with a core busy, emulated: the stop once ended 5 ms
-    # before A's press, and the program turned for the whole stop.
-    ("slow frames: a frame in, six frames over a second up to a half, four before the turn", 8.017, 480,
-     (0.5, 4.5)),
-    ("slower frames, a longer walk", 10.0, 700, (0.7, 6.5)),
-    ("slower frames, a shorter walk", 8.0, 700, None),
+@pytest.mark.parametrize("stop_s, low_ms, high_ms, told", cases(
+    ("two seconds and a half beyond a band of 800 ms", 2.5, 1000, 1800, True),
+    ("but not beyond one of 1300 ms", 2.5, 1000, 2300, False),
+    ("a stop a cap would shorten by a whole number of quarter turns", 3.1, 1000, 1100, False),
 ))
-def test_stop_in_walk(walk_s, frame_ms, expected):
-    stop = verdicts.stop_in_walk(walk_s, frame_ms)
-    if expected is None:
-        assert stop is None
-    else:
-        assert stop == pytest.approx(expected)
+def test_cap_untold(stop_s, low_ms, high_ms, told):
+    assert (verdicts.cap_untold(stop_s, low_ms, high_ms) is None) is told
+
+
+@pytest.mark.parametrize("frame_ms", [20, 125, 250, 480, 820])
+def test_a_planned_stop_tells_a_cap(frame_ms):
+    # Played on time, at frames as slow as planned, a hold with a spread of
+    # 10 ms and its ends four frames each: a capped frame is told.
+    plan = verdicts.stop_in_turn(frame_ms)
+    held_ms = plan.hold_s * 1000
+    bounds = verdicts.held_key_bounds(held_ms, held_ms + 10, frame_ms)
+    assert verdicts.cap_untold(plan.length_s, bounds.low, bounds.high) is None
 
 
 def test_arc_restarts():
@@ -504,38 +498,3 @@ def test_arc_restarts():
     search = verdicts.arc_search([(9344, 9346), (1018, 1021), (2481, 2484)], 84)
     assert verdicts.arc_restarts(search) == [(9008, 1019.5, 2482.5), (9176.5, 1019.5, 2482.5),
                                             (9513.5, 1019.5, 2482.5), (9682, 1019.5, 2482.5)]
-
-
-@pytest.mark.parametrize("stopped, continued, turn_down, frame_ms, walk_held, expected", cases(
-    ("played as planned", (1.0, 1.02), (5.4, 5.401), (8.0, 8.001), 100, (7000, 7010), []),
-    ("the incident: SIGCONT 5 ms before the turn key", (2.672, 2.7), (8.01, 8.012), (8.017, 8.018), 95,
-     (8000, 8010), ["turn"]),
-    ("the turn key four frames after SIGCONT", (1.0, 1.0), (7.5, 7.6), (8.0, 8.0), 100, (7000, 7000), []),
-    ("two seconds and a half tell a cap at frames of 100 ms", (1.0, 1.0), (3.5, 3.5), (8.0, 8.0), 100, (7000, 7010),
-     []),
-    ("but not at frames of 250 ms", (1.0, 1.0), (3.5, 3.5), (8.0, 8.0), 250, (7000, 7010), ["cap"]),
-    ("nor a stop that a cap shortens by a whole number of cells", (1.0, 1.0), (6.0, 6.0), (8.0, 8.0), 40,
-     (7000, 7010), ["cap"]),
-    ("as once played: four cells less a fifth", (1.0, 1.0), (5.79, 5.79), (8.0, 8.0), 46, (7569, 7571), ["cap"]),
-    ("the stop counted from when its threads had stopped", (1.0, 1.3), (3.0, 3.0), (8.0, 8.0), 100, (7000, 7000),
-     ["cap"]),
-    ("a hold's spread widens the band: 100 ms still tells", (1.0, 1.0), (3.5, 3.5), (8.0, 8.0), 100,
-     (7000, 7100), []),
-    ("700 ms does not", (1.0, 1.0), (3.5, 3.5), (8.0, 8.0), 100, (7000, 7700), ["cap"]),
-    ("both: a short stop, and the turn key soon after it", (1.0, 1.0), (2.5, 2.5), (2.6, 2.6), 100, (1600, 1600),
-     ["turn", "cap"]),
-))
-def test_stop_untold(stopped, continued, turn_down, frame_ms, walk_held, expected):
-    untold = verdicts.stop_untold(stopped, continued, turn_down, frame_ms, walk_held)
-    assert [kind for kind, _ in untold] == expected
-
-
-@pytest.mark.parametrize("frame_ms", [40, 125, 250, 480, 700])
-def test_a_planned_stop_tells_a_cap(frame_ms):
-    # Played on time, at frames as slow as planned, with a hold's spread of
-    # 10 ms, the stop leaves the turn key alone and tells a capped frame.
-    walk_s = 10.0
-    at, length = verdicts.stop_in_walk(walk_s, frame_ms)
-    played = verdicts.stop_untold((at, at), (at + length, at + length), (walk_s, walk_s), frame_ms,
-                                  (walk_s * 1000, walk_s * 1000 + 10))
-    assert played == []

@@ -506,84 +506,42 @@ def still_limit_ms(allowed_ms, frame_ms) -> int:
 
 
 class StopPlan(NamedTuple):
-    """When to stop the program (SIGSTOP) and for how long, in s from W's
-    press."""
+    """When to stop the program (SIGSTOP) and for how long, in s from a turn
+    key's press, and when to let the key go."""
     at_s: float
     length_s: float
+    hold_s: float
 
 
-# Frames that a count may run over its hold: the first frame that sees the
-# key is counted whole, and the last may end a frame after the release.
-COUNT_OVER_FRAMES = 2
-
-
-def stop_frame_ms(walk_s, slowest_ms) -> int:
-    """The frames at which a stop is planned within a walk of WALK_S: the
-    slowest, in whole ms, at which stop_in_walk still finds room for it,
-    and no faster than twice the slowest span that the program has shown so
-    far (SLOWEST_MS, None before the first). Planned at the frames of the
-    moment, a stop of two seconds told nothing once a suite starting beside
-    the program slowed its frames past 125 ms; planned at the floor's
-    allowance, it found no room on a busy machine. It is judged as played
-    (stop_untold) all the same."""
-    least = 1 if slowest_ms is None else 2 * slowest_ms
-    for frame_ms in range(int(walk_s * 1000), least, -1):
-        if stop_in_walk(walk_s, frame_ms) is not None:
-            return frame_ms
-    return least
-
-
-def stop_in_walk(walk_s, frame_ms) -> StopPlan | None:
-    """A stop of the program within a walk of WALK_S before a turn key is
-    pressed, at frames of up to FRAME_MS: half a second longer than a
-    frame capped at one second plus the walk's band of KEY_LATE_FRAMES
-    frames and the COUNT_OVER_FRAMES that a count may run over, two seconds
-    at the least, so that such a cap is told; and a whole number of seconds
-    and a half, so that the walk a capped frame loses is half a cell off
-    every whole number of cells (a cell a second), along which the maze may
-    look alike. It starts a frame into the walk (half a second at the
-    least), and ends KEY_LATE_FRAMES frames (half a second at the least)
-    before the turn key, so that the program has counted the stop as a walk
-    before it reads that key: a key read before the stop's long frame would
-    turn the eye for the whole stop. None where it does not fit."""
+def stop_in_turn(frame_ms) -> StopPlan:
+    """A stop of the program within a held turn key, at frames of up to
+    FRAME_MS (the floor's allowance): a frame into the turn (half a second
+    at the least); longer than a frame capped at one second by the band of
+    a hold at such frames (KEY_LATE_FRAMES at each end) and 0.3 s, two
+    seconds at the least, so that such a cap is told (cap_untold); and a
+    whole number of seconds and a half, so that the turn a
+    capped frame loses is half a quarter turn off every whole number of
+    quarter turns, along which a corridor looks alike. The key is let go
+    KEY_LATE_FRAMES frames (half a second at the least) after the stop."""
     frame_s = frame_ms / 1000
     at = max(0.5, frame_s)
-    length = math.ceil(max(2.0, 1.5 + (KEY_LATE_FRAMES + COUNT_OVER_FRAMES) * frame_s) - 0.5) + 0.5
-    woken = max(0.5, KEY_LATE_FRAMES * frame_s)
-    if at + length + woken > walk_s:
-        return None
-    return StopPlan(at, length)
+    length = math.ceil(max(2.0, 1.3 + 2 * KEY_LATE_FRAMES * frame_s) - 0.5) + 0.5
+    return StopPlan(at, length, at + length + max(0.5, KEY_LATE_FRAMES * frame_s))
 
 
-def stop_untold(stopped, continued, turn_down, frame_ms, walk_held) -> list[tuple[str, str]]:
-    """Of a stop played within a walk, STOPPED, CONTINUED and the turn key's
-    press TURN_DOWN each the clock readings (before, after) of its step, at
-    frames of up to FRAME_MS, the walk before the turn held WALK_HELD
-    (shortest, longest) ms: what it cannot tell, and why, none where it
-    tells what it should: "turn" where the turn key came within
-    KEY_LATE_FRAMES frames of SIGCONT, so that the program may have read it
-    before it counted the stop; "cap" where a frame capped at one second
-    would not count the walk short of its band by a quarter second, half a
-    unit of walk, which moves every edge in sight, or would count it short
-    by a whole number of cells (a cell a second) within a quarter second,
-    along which the maze may look alike. (A cap lost 3.79 s once, and the
-    picture four cells back was within 0.17 % of the one expected.)"""
-    frame_s = frame_ms / 1000
-    untold = []
-    woken_s = turn_down[0] - continued[1]
-    if woken_s < KEY_LATE_FRAMES * frame_s:
-        untold.append(("turn", f"the turn key was pressed {woken_s:.2f} s after SIGCONT, within {KEY_LATE_FRAMES} "
-                               f"frames of up to {frame_ms} ms"))
-    stop_s = continued[0] - stopped[1]
-    spare_s = (stop_s - 1 - (KEY_LATE_FRAMES + COUNT_OVER_FRAMES) * frame_s
-               - (walk_held[1] - walk_held[0]) / 1000)
-    if spare_s < 0.25:
-        untold.append(("cap", f"the stop of {stop_s:.2f} s outlasts a frame capped at a second by {spare_s:.2f} s "
-                              f"beyond the walk's band at frames of up to {frame_ms} ms, less than a quarter second"))
-    elif abs(stop_s - 1 - round(stop_s - 1)) < 0.25:
-        untold.append(("cap", f"the stop of {stop_s:.2f} s outlasts a frame capped at a second by {stop_s - 1:.2f} s, "
-                              "within a quarter second of a whole number of cells"))
-    return untold
+def cap_untold(stop_s, low_ms, high_ms) -> str | None:
+    """Why a stop of STOP_S within a turn held to the band LOW_MS to HIGH_MS
+    cannot tell a frame capped at one second, None where it can: the turn
+    such a cap loses must put the count a quarter second beyond the band,
+    and lie a quarter second off every whole number of quarter turns."""
+    loss_s = stop_s - 1
+    if loss_s * 1000 - (high_ms - low_ms) < 250:
+        return (f"a frame capped at a second would lose {loss_s:.2f} s of the stop of {stop_s:.2f} s, not a quarter "
+                f"second beyond the band of {high_ms - low_ms} ms")
+    if abs(loss_s - round(loss_s)) < 0.25:
+        return (f"a frame capped at a second would lose {loss_s:.2f} s of the stop of {stop_s:.2f} s, within a "
+                "quarter second of a whole number of quarter turns")
+    return None
 
 
 STILL_MS = 4.0
