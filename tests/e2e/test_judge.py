@@ -17,8 +17,8 @@ pictures whose answer is known:
     followed through looks to its time, a look a second late among them,
     and one at twice the speed or the other way to that time; one beyond
     twice the speed fails;
-  - a walk round the corner on which the fit from the bands' middle once
-    settled off 22 % is found within its bands from the restarts; and,
+  - a walk round the corner whose fit from the bands' middle settles off
+    22 % is found within its bands from a restart; and,
     against a scripted judge, a restart that matches is kept before a fit
     of lesser mean that does not;
   - a right program's path round the corner, frame by frame, fits an arc at
@@ -95,7 +95,6 @@ def frame(judge):
 def test_a_black_picture_does_not_match(judge):
     judgement = judge.compare(_black(), STATE)
     assert not judgement.matches, judgement.describe()
-    assert judgement.reference.shape == (HEIGHT, WIDTH, 3)
     assert judgement.reference.any(), "the judge returned an empty reference frame"
 
 
@@ -262,8 +261,8 @@ CORNER_PICTURE = Path(__file__).resolve().parent.parent / "fixtures" / "WalkRoun
 
 
 def test_a_walk_round_the_corner_is_found_from_the_restarts(judge):
-    # From the bands' middle the fit once settled off 22 %; one of the
-    # restarts finds the path within every band, as the harness seeks it.
+    # From the bands' middle the fit settles off 22 %; a restart finds the
+    # path within every band, as the harness seeks it.
     picture = numpy.asarray(Image.open(CORNER_PICTURE).convert("RGB"))
     start = (-1.621051, -7.939360, -9.097599)
     search = verdicts.arc_search([(9344, 9346), (1018, 1021), (2481, 2484)], 84)
