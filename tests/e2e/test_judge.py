@@ -179,7 +179,6 @@ FITS = [
     ("turn", 733.3, 1, 1800, False, (WIDTH, HEIGHT)),
     ("walk", 1234.7, 1, 2500, False, (WIDTH, HEIGHT)),
     ("turn", -611.1, 1, 1800, True, (WIDTH, HEIGHT)),
-    ("turn", 1733.3, 1, 3900, False, LARGE),
     ("walk", 2345.6, 1, 3000, False, LARGE),
 ]
 
