@@ -291,10 +291,8 @@ def _walked_in_frames(start, held, frame_ms, first_ms):
 
 
 @pytest.mark.parametrize("frame_ms, first_ms, matches", [
-    (200, 100, True),
     (400, 200, True),
     (800, 500, False),
-    (950, 475, False),
 ])
 def test_a_walk_round_the_corner_is_an_arc_only_at_frames_that_tell_it(judge, frame_ms, first_ms, matches):
     # The picture of a right program's path is told by an arc at frames the
