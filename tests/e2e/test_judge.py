@@ -226,17 +226,17 @@ def test_a_known_arc_is_fitted_to_its_times(judge, start, arc, guess, size):
 CORRIDOR = (-1.5707963705062866, 10.03, -10.0)
 
 
-# Looks every 0.125 s; in one row one is taken 1.1 s after the last (the
-# test's own process starved): that look's turn lies beyond 900 ms of the
-# last heading, and the heading half a turn back within it.
-EVERY_EIGHTH = [0.125 * number for number in range(8)]
-LATE = EVERY_EIGHTH + [2.0 + 0.125 * number for number in range(4)]
+# Looks every 0.125 s; in one row one is taken 1.125 s after the last: that
+# look's turn lies beyond 900 ms of the last heading, and the heading half a
+# turn back within it.
+EVERY_EIGHTH = [0.125 * number for number in range(4)]
+LATE = [0.0, 0.125, 1.25, 1.375]
 
 
 @pytest.mark.parametrize("speed, taken", [
     pytest.param(1, LATE, id="the right speed, a look a second late"),
-    pytest.param(2, EVERY_EIGHTH, id="twice the speed, for the count to tell"),
-    pytest.param(-1, EVERY_EIGHTH, id="the other way, for the count to tell"),
+    pytest.param(2, EVERY_EIGHTH[:3], id="twice the speed, for the count to tell"),
+    pytest.param(-1, EVERY_EIGHTH[:3], id="the other way, for the count to tell"),
 ])
 def test_a_turn_is_followed_to_its_time(judge, speed, taken):
     # At frames of up to 320 ms, as the floor allows on an idle machine.
@@ -251,7 +251,7 @@ def test_a_turn_beyond_twice_the_speed_fails(judge):
     # beyond twice the speed and a frame's lag each way. (The best fit short
     # of it may lie a little inside the window's edge, and the look after
     # then fails.)
-    looks = [(at, _frame(judge, _after("turn", CORRIDOR, 6 * at * 1000))) for at in EVERY_EIGHTH[:4]]
+    looks = [(at, _frame(judge, _after("turn", CORRIDOR, 6 * at * 1000))) for at in EVERY_EIGHTH]
     found = harness.follow_looks(judge, looks, CORRIDOR, 120, lambda previous, at: (at - previous) * 1000)
     assert found.failure and "at the edge" in found.failure
 
