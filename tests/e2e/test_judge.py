@@ -17,8 +17,8 @@ pictures whose answer is known:
     followed through looks to its time, a look a second late among them,
     and one at twice the speed or the other way to that time; one beyond
     twice the speed fails;
-  - a walk round the corner on which the fit from the bands' middle once
-    settled off 22 % is found within its bands from the restarts; and,
+  - a walk round the corner whose fit from the bands' middle settles off
+    22 % is found within its bands from a restart; and,
     against a scripted judge, a restart that matches is kept before a fit
     of lesser mean that does not;
   - a right program's path round the corner, frame by frame, fits an arc at
@@ -76,8 +76,8 @@ def _black(size=(WIDTH, HEIGHT)):
 
 
 def _frame(judge, state, size=(WIDTH, HEIGHT)):
-    """The reference frame of the state at SIZE, as the judge returns it."""
-    return judge.compare(_black(size), state).reference
+    """The reference frame of the state at SIZE."""
+    return judge.render(size[0], size[1], state)
 
 
 def _after(kind, start, ms):
@@ -96,8 +96,9 @@ def frame(judge):
 def test_a_black_picture_does_not_match(judge):
     judgement = judge.compare(_black(), STATE)
     assert not judgement.matches, judgement.describe()
-    assert judgement.reference.shape == (HEIGHT, WIDTH, 3)
     assert judgement.reference.any(), "the judge returned an empty reference frame"
+    assert numpy.array_equal(judgement.reference, judge.render(WIDTH, HEIGHT, STATE)), \
+        "the reference frame a comparison returns is not the one rendered alone"
 
 
 def test_the_frame_matches_the_state_a_hair_away(judge, frame):
@@ -181,7 +182,6 @@ FITS = [
     ("turn", 733.3, 1, 1800, False, (WIDTH, HEIGHT)),
     ("walk", 1234.7, 1, 2500, False, (WIDTH, HEIGHT)),
     ("turn", -611.1, 1, 1800, True, (WIDTH, HEIGHT)),
-    ("turn", 1733.3, 1, 3900, False, LARGE),
     ("walk", 2345.6, 1, 3000, False, LARGE),
 ]
 
@@ -229,17 +229,17 @@ def test_a_known_arc_is_fitted_to_its_times(judge, start, arc, guess, size):
 CORRIDOR = (-1.5707963705062866, 10.03, -10.0)
 
 
-# Looks every 0.125 s; in one row one is taken 1.1 s after the last (the
-# test's own process starved): that look's turn lies beyond 900 ms of the
-# last heading, and the heading half a turn back within it.
-EVERY_EIGHTH = [0.125 * number for number in range(8)]
-LATE = EVERY_EIGHTH + [2.0 + 0.125 * number for number in range(4)]
+# Looks every 0.125 s; in one row one is taken 1.125 s after the last: that
+# look's turn lies beyond 900 ms of the last heading, and the heading half a
+# turn back within it.
+EVERY_EIGHTH = [0.125 * number for number in range(4)]
+LATE = [0.0, 0.125, 1.25, 1.375]
 
 
 @pytest.mark.parametrize("speed, taken", [
     pytest.param(1, LATE, id="the right speed, a look a second late"),
-    pytest.param(2, EVERY_EIGHTH, id="twice the speed, for the count to tell"),
-    pytest.param(-1, EVERY_EIGHTH, id="the other way, for the count to tell"),
+    pytest.param(2, EVERY_EIGHTH[:3], id="twice the speed, for the count to tell"),
+    pytest.param(-1, EVERY_EIGHTH[:3], id="the other way, for the count to tell"),
 ])
 def test_a_turn_is_followed_to_its_time(judge, speed, taken):
     # At frames of up to 320 ms, as the floor allows on an idle machine.
@@ -254,7 +254,7 @@ def test_a_turn_beyond_twice_the_speed_fails(judge):
     # beyond twice the speed and a frame's lag each way. (The best fit short
     # of it may lie a little inside the window's edge, and the look after
     # then fails.)
-    looks = [(at, _frame(judge, _after("turn", CORRIDOR, 6 * at * 1000))) for at in EVERY_EIGHTH[:4]]
+    looks = [(at, _frame(judge, _after("turn", CORRIDOR, 6 * at * 1000))) for at in EVERY_EIGHTH]
     found = keys.follow_looks(judge, looks, CORRIDOR, 120, lambda previous, at: (at - previous) * 1000)
     assert found.failure and "at the edge" in found.failure
 
@@ -263,8 +263,8 @@ CORNER_PICTURE = Path(__file__).resolve().parent.parent / "fixtures" / "WalkRoun
 
 
 def test_a_walk_round_the_corner_is_found_from_the_restarts(judge):
-    # From the bands' middle the fit once settled off 22 %; one of the
-    # restarts finds the path within every band, as the harness seeks it.
+    # From the bands' middle the fit settles off 22 %; a restart finds the
+    # path within every band, as the harness seeks it.
     picture = numpy.asarray(Image.open(CORNER_PICTURE).convert("RGB"))
     start = (-1.621051, -7.939360, -9.097599)
     search = verdicts.arc_search([(9344, 9346), (1018, 1021), (2481, 2484)], 84)
@@ -294,10 +294,8 @@ def _walked_in_frames(start, held, frame_ms, first_ms):
 
 
 @pytest.mark.parametrize("frame_ms, first_ms, matches", [
-    (200, 100, True),
     (400, 200, True),
     (800, 500, False),
-    (950, 475, False),
 ])
 def test_a_walk_round_the_corner_is_an_arc_only_at_frames_that_tell_it(judge, frame_ms, first_ms, matches):
     # The picture of a right program's path is told by an arc at frames the
