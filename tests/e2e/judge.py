@@ -64,6 +64,9 @@ class Judge:
         library.JudgeCompare.argtypes = [ctypes.c_void_p, _BYTES, ctypes.c_int, ctypes.c_int, ctypes.c_double,
                                          ctypes.c_double, ctypes.c_double, _DOUBLE, _DOUBLE, _BYTES]
         library.JudgeCompare.restype = ctypes.c_int
+        library.JudgeRender.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int, ctypes.c_double, ctypes.c_double,
+                                        ctypes.c_double, _BYTES]
+        library.JudgeRender.restype = ctypes.c_int
         library.JudgeFit.argtypes = [ctypes.c_void_p, _BYTES, ctypes.c_int, ctypes.c_int, ctypes.c_int,
                                      ctypes.c_double, ctypes.c_double, ctypes.c_double, ctypes.c_double,
                                      ctypes.c_double, ctypes.c_int, _DOUBLE]
@@ -116,6 +119,15 @@ class Judge:
         if verdict not in (0, 1):
             raise RuntimeError("the judge library could not compare a %dx%d picture" % (width, height))
         return Judgement(verdict == 1, mean.value, off_share.value, reference, self.limits)
+
+    def render(self, width: int, height: int, state: State) -> numpy.ndarray:
+        """The reference frame of the camera state at WIDTH by HEIGHT."""
+        textures = self._loaded()
+        frame = numpy.empty((height, width, 3), dtype=numpy.uint8)
+        yaw, x, z = state
+        if self._library.JudgeRender(textures, width, height, yaw, x, z, frame.ctypes.data_as(_BYTES)) != 1:
+            raise RuntimeError("the judge library could not render a %dx%d frame" % (width, height))
+        return frame
 
     def fit(self, picture: numpy.ndarray, kind: str, start: State, from_ms: float, to_ms: float,
             either_way: bool = False) -> tuple[float, State]:

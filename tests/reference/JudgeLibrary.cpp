@@ -86,6 +86,21 @@ int JudgeCompare(void* textures, const uint8_t* rgb, int width, int height, doub
     }
 }
 
+int JudgeRender(void* textures, int width, int height, double yaw, double x, double z, uint8_t* rgbOut)
+{
+    if (textures == nullptr || rgbOut == nullptr || width <= 0 || height <= 0) {
+        return -1;
+    }
+    try {
+        const Image frame =
+            reference::RenderFrame(width, height, CameraState{yaw, x, z}, *static_cast<const Textures*>(textures));
+        std::memcpy(rgbOut, frame.rgb.data(), frame.rgb.size());
+        return 1;
+    } catch (...) {
+        return -1;
+    }
+}
+
 double JudgeFit(void* textures, const uint8_t* rgb, int width, int height, int walk, double yaw, double x, double z,
                 double fromMs, double toMs, int eitherWay, double* stateOut)
 {

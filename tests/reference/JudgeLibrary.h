@@ -29,6 +29,10 @@ JUDGE_API void JudgeFreeTextures(void* textures);
 JUDGE_API int JudgeCompare(void* textures, const uint8_t* rgb, int width, int height, double yaw, double x, double z,
                            double* mean, double* offShare, uint8_t* referenceOut);
 
+// The reference frame of the state at width by height into rgbOut (width *
+// height * 3 bytes): 1 on success, -1 on bad arguments or failure.
+JUDGE_API int JudgeRender(void* textures, int width, int height, double yaw, double x, double z, uint8_t* rgbOut);
+
 // The time from fromMs to toMs (and -toMs to -fromMs with eitherWay) of a turn
 // (walk 0) or a walk (walk 1) from the state whose frame fits the picture
 // best; stateOut, which may be null, receives the state then (3 doubles). A
