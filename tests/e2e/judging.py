@@ -53,7 +53,7 @@ class Judged(NamedTuple):
                 f"{self.judgement.describe()}{kept}")
 
 
-def settle_allowed(run, program):
+def settle_seconds(run, program):
     """How long a picture may take to settle, or to change: 40 of the
     longest frame times measured, and the settle time at the least."""
     return max(run.settings.settle_seconds, 40 * (program.slowest_frame_ms() or 0) / 1000)
@@ -65,7 +65,7 @@ def settled_picture(run, program, name):
     pixel with frames presented between them, so that no frame still to
     come can change it. Kept as NAME.png."""
     run.wait_for_spans(program, 1, "it presented frames")
-    allowed = settle_allowed(run, program)
+    seconds = settle_seconds(run, program)
     begun = time.monotonic()
     changes, changing = 0, 0.0
     before = run.screen.screenshot()
@@ -80,7 +80,7 @@ def settled_picture(run, program, name):
             changes += 1
             changing = time.monotonic() - begun
         step = verdicts.settle_step(same, len(rates) > spans_at_before, aborted, changes, changing,
-                                    time.monotonic() - begun >= allowed, allowed)
+                                    time.monotonic() - begun >= seconds, seconds)
         if step == "settled":
             break
         if step == "changing":
@@ -88,12 +88,12 @@ def settled_picture(run, program, name):
                         f"frame times and more apart (frames of up to {program.slowest_frame_ms()} ms), before any "
                         "abort")
         if step == "late":
-            pytest.fail(f"{name}: the picture did not settle within {allowed:.0f} s: it still changed "
+            pytest.fail(f"{name}: the picture did not settle within {seconds:.0f} s: it still changed "
                         f"{changing:.1f} s on, before any abort")
         if step == "no-frames":
-            program_gone(program, f"{name}: the program presented no frame within {allowed:.0f} s")
+            program_gone(program, f"{name}: the program presented no frame within {seconds:.0f} s")
         if step == "unsettled":
-            program_gone(program, f"{name}: the picture did not settle within {allowed:.0f} s")
+            program_gone(program, f"{name}: the picture did not settle within {seconds:.0f} s")
         if not program.alive():
             program_gone(program, f"the program ended before its picture {name} settled")
         if not same:

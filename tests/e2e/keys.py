@@ -197,16 +197,16 @@ class HeldCount(NamedTuple):
                 f"which allows {low} to {high} ms at frames of up to {self.frame_ms} ms ({self.rates}; the frames "
                 f"in progress at its ends ran up to {described_ends(self.ends)} before them)")
 
-    def untold(self, factor=True):
+    def untold(self, speed_asked=True):
         """What the frames were too slow to tell: a turn's way, where the
-        band reaches half a turn, and where FACTOR asks it, a speed off by a
+        band reaches half a turn, and where SPEED_ASKED, a speed off by a
         factor of two."""
         low, high = self.band
         why = []
         if not self.bounds.way_told:
             why.append(f"its band, {low} to {high} ms, reaches half a turn, {verdicts.HALF_TURN_MS} ms, so a turn "
                        "the wrong way would count as one the right way")
-        if factor and not self.bounds.factor_told:
+        if speed_asked and not self.bounds.factor_told:
             why.append(f"half the speed would count up to {self.bounds.half_most} ms and twice the speed from "
                        f"{self.bounds.twice_least} ms, not both outside {low} to {high} ms, so a speed off by a "
                        "factor of two cannot be told")
@@ -260,12 +260,12 @@ class Followed(NamedTuple):
     untold: list
 
 
-def follow_looks(judge, looks, start, allowed, right_ms):
+def follow_looks(judge, looks, start, allowed_ms, right_ms):
     """The turn, in ms of a held turn key, that LOOKS (each the clock reading
     when it was taken, and a 320-wide sample of the screen) show from START:
     each fitted within follow_window_ms of where RIGHT_MS(from, to), the turn
     at the right speed between two clock readings, leads from the last, a
-    window that a turn at the right speed, at frames of up to ALLOWED ms,
+    window that a turn at the right speed, at frames of up to ALLOWED_MS,
     never reaches the edge of. Only near: facing a wall one unit away looks
     the same as facing its neighbour a quarter turn on, and down a corridor
     each way alike. A look at the edge is a turn more than twice as fast,
@@ -277,7 +277,7 @@ def follow_looks(judge, looks, start, allowed, right_ms):
     headings, notes, untold = [(previous, 0.0)], [], []
     for number, (taken, look) in enumerate(looks, 1):
         step = right_ms(previous, taken)
-        window = verdicts.follow_window_ms(step, allowed)
+        window = verdicts.follow_window_ms(step, allowed_ms)
         led = last + step
         heading, _ = judge.fit(look, "turn", start, led - window, led + window)
         if abs(heading - led) >= window - 1:
@@ -287,7 +287,7 @@ def follow_looks(judge, looks, start, allowed, right_ms):
             caught, _ = judge.fit(look, "turn", start, led - wide, led + wide)
             before_taken, before_heading = headings[-2] if len(headings) > 1 else headings[-1]
             two_step = right_ms(before_taken, taken)
-            two = verdicts.follow_window_ms(two_step, allowed)
+            two = verdicts.follow_window_ms(two_step, allowed_ms)
             if abs(caught - led) < wide - 1 and abs(caught - before_heading - two_step) < two - 1:
                 notes.append(f"look {number} caught up a late one: {caught - before_heading:.0f} ms on from the one "
                              f"before it, where the right speed leads {two_step:.0f} ms, within {two:.0f} ms")
@@ -296,7 +296,7 @@ def follow_looks(judge, looks, start, allowed, right_ms):
                 why = (f"look {number} of {len(looks)}, {(taken - previous) * 1000:.0f} ms after the last, found the "
                        f"turn {heading - last:.0f} ms on, {heading - led:+.0f} ms from where the right speed leads, "
                        f"at the edge of the {window:.0f} ms that twice the speed reaches at frames of up to "
-                       f"{allowed} ms")
+                       f"{allowed_ms} ms")
                 if window < wide:
                     return Followed(last, headings[1:], notes, why, untold)
                 untold.append(why)

@@ -186,7 +186,7 @@ def test_w_and_s_held_together_leave_the_camera_still(keys_together, untold):
 
 
 def test_w_walks_forward(walked, untold):
-    untold.add(*walked.count.untold(factor=hold_tells(walked.count.shortest / 1000, walked.count.allowed_ms)))
+    untold.add(*walked.count.untold(speed_asked=hold_tells(walked.count.shortest / 1000, walked.count.allowed_ms)))
     assert walked.count.within, walked.count.describe()
 
 

@@ -19,7 +19,7 @@ def hold_until_changed(run, program, key):
     however long a frame takes: a fixed short hold could begin and end
     between two frames."""
     before = run.screen.screenshot()
-    allowed = settle_allowed(run, program)
+    seconds = settle_seconds(run, program)
     run.focus(program)
     run.screen.key_down(key)
 
@@ -28,12 +28,12 @@ def hold_until_changed(run, program, key):
             program_gone(program, f"the program ended while {key} was held")
 
     try:
-        changed = wait_until(lambda: not numpy.array_equal(before, run.screen.screenshot()), allowed, interval=0.01,
+        changed = wait_until(lambda: not numpy.array_equal(before, run.screen.screenshot()), seconds, interval=0.01,
                              check=still_runs)
     finally:
         run.screen.key_up(key)
     if not changed:
-        program_gone(program, f"holding {key} changed nothing on the screen within {allowed:.0f} s")
+        program_gone(program, f"holding {key} changed nothing on the screen within {seconds:.0f} s")
 
 
 def test_pictures_at_rest_and_after_motion(run):
@@ -78,7 +78,7 @@ def alt_enter_then_escape(run, program, state):
     run.send_keys(program, "Alt_L", "Return")
     seen = []
     full_screen = wait_until(lambda: seen.append(run.window(program, "the window, after Alt+Enter,")) or
-                             seen[-1]["exstyle"] == "0x00000008", settle_allowed(run, program))
+                             seen[-1]["exstyle"] == "0x00000008", settle_seconds(run, program))
     window = seen[-1]
     assert full_screen, f"Alt+Enter did not make the window full screen: {window}"
     assert window["style"] == "0x94080000", "not WS_POPUP | WS_VISIBLE | WS_CLIPSIBLINGS | WS_SYSMENU"
