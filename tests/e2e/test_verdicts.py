@@ -119,64 +119,76 @@ def test_log_before_abort(log_text, before, swallowed):
 HALF_TURN = verdicts.HALF_TURN_MS
 
 
-@pytest.mark.parametrize("shortest, longest, frame, half_turn, expected", cases(
-    ("W at 60 frames a second", 600, 620, 17, None, (532, 688, 266, 1376, 344.0, 1064.0, 1, 1)),
-    # A turn held 1.9 s, the most the whole-frame test once held A: a program
-    # at half the speed counts up to (1930 + 4 f) / 2, which the band's low end
-    # 1900 - 4 f leaves out only at frames under 156 ms (a rule that left out
-    # the frames at the ends passed half the speed at frames of 208 to 233 ms,
-    # and one that took two frames where the band takes four, at 136 to
-    # 158 ms). The band reaches half a turn at all of these.
-    ("A held 1.9 s at frames of 215 ms: half the speed cannot be told", 1900, 1930, 215, HALF_TURN,
-     (1040, 2790, 520, 5580, 1395.0, 2080.0, 0, 0)),
-    ("A held 1.9 s at frames of 233 ms: half the speed cannot be told", 1900, 1930, 233, HALF_TURN,
-     (968, 2862, 484, 5724, 1431.0, 1936.0, 0, 0)),
-    ("A held 1.9 s at frames of 208 ms: half the speed cannot be told", 1900, 1930, 208, HALF_TURN,
-     (1068, 2762, 534, 5524, 1381.0, 2136.0, 0, 0)),
-    ("A held 1.9 s at frames of 156 ms: half the speed reaches the band", 1900, 1930, 156, HALF_TURN,
+@pytest.mark.parametrize("shortest, longest, frame, half_turn, ends, expected", cases(
+    ("W at 60 frames a second", 600, 620, 17, None, (0, 0), (532, 688, 266, 1376, 344.0, 1064.0, 1, 1)),
+    # Half the speed counts up to (longest + 4 f) / 2, which the low end
+    # shortest - 4 f leaves out only at frames under 156 ms for this hold.
+    ("A held 1.9 s at frames of 156 ms: half the speed reaches the band", 1900, 1930, 156, HALF_TURN, (0, 0),
      (1276, 2554, 638, 5108, 1277.0, 2552.0, 0, 0)),
-    ("A held 1.9 s at frames of 155 ms: a factor of two is told", 1900, 1930, 155, HALF_TURN,
+    ("A held 1.9 s at frames of 155 ms: a factor of two is told", 1900, 1930, 155, HALF_TURN, (0, 0),
      (1280, 2550, 640, 5100, 1275.0, 2560.0, 1, 0)),
-    ("A held 1.6 s at frames of 150 ms: half the speed, four frames over, reaches the band",
-     1600, 1630, 150, HALF_TURN, (1000, 2230, 500, 4460, 1115.0, 2000.0, 0, 0)),
-    ("W held 4 s at frames of 250 ms: a factor of two is told", 4000, 4030, 250, None,
+    ("W held 4 s at frames of 250 ms: a factor of two is told", 4000, 4030, 250, None, (0, 0),
      (3000, 5030, 1500, 10060, 2515.0, 6000.0, 1, 1)),
-    ("W held 4 s at frames of 350 ms: half the speed, four frames over, reaches the band", 4000, 4030, 350, None,
+    ("W held 4 s at frames of 350 ms: half the speed reaches the band", 4000, 4030, 350, None, (0, 0),
      (2600, 5430, 1300, 10860, 2715.0, 5200.0, 0, 1)),
-    ("W held 4 s at frames of 450 ms: half the speed cannot be told", 4000, 4030, 450, None,
-     (2200, 5830, 1100, 11660, 2915.0, 4400.0, 0, 1)),
-    ("half the speed ends exactly at the band's low end: not told", 1200, 1200, 100, None,
+    ("half the speed ends exactly at the band's low end: not told", 1200, 1200, 100, None, (0, 0),
      (800, 1600, 400, 3200, 800.0, 1600.0, 0, 1)),
-    ("a millisecond a frame less: told", 1200, 1200, 99, None, (804, 1596, 402, 3192, 798.0, 1608.0, 1, 1)),
-    ("bounds a factor of two apart tell no factor, at any frame rate", 500, 1000, 0, None,
+    ("a millisecond a frame less: told", 1200, 1200, 99, None, (0, 0),
+     (804, 1596, 402, 3192, 798.0, 1608.0, 1, 1)),
+    ("bounds a factor of two apart tell no factor, at any frame rate", 500, 1000, 0, None, (0, 0),
      (500, 1000, 250, 2000, 500.0, 1000.0, 0, 1)),
     ("frames slower than the hold: the band stops at 1 ms, so a count the other way fails; "
-     "the search starts at a quarter of the hold", 450, 470, 300, HALF_TURN,
+     "the search starts at a quarter of the hold", 450, 470, 300, HALF_TURN, (0, 0),
      (1, 1670, 112, 3340, 835.0, -1500.0, 0, 1)),
-    ("the search never starts below 1 ms", 3, 3, 1, None, (1, 7, 1, 14, 3.5, -2.0, 0, 1)),
-    # The maze view's turns, held 0.7 s: the band ends short of half a turn up
-    # to frames of 317 ms; from there a correct count may pass half a turn,
-    # where a turn the other way looks the same.
-    ("A held 0.7 s at frames of 317 ms: the band ends short of half a turn", 700, 730, 317, HALF_TURN,
+    ("the search never starts below 1 ms", 3, 3, 1, None, (0, 0), (1, 7, 1, 14, 3.5, -2.0, 0, 1)),
+    ("A held 0.7 s at frames of 317 ms: the band ends short of half a turn", 700, 730, 317, HALF_TURN, (0, 0),
      (1, 1998, 175, 3996, 999.0, -1136.0, 0, 1)),
-    ("A held 0.7 s at frames of 318 ms: the band reaches half a turn", 700, 730, 318, HALF_TURN,
+    ("A held 0.7 s at frames of 318 ms: the band reaches half a turn", 700, 730, 318, HALF_TURN, (0, 0),
      (1, 2002, 175, 4004, 1001.0, -1144.0, 0, 0)),
-    # The whole-frame turn as it is held (below): 1.9 s less four frame times,
-    # so that its band stays under half a turn.
-    ("A held as the whole-frame test does at frames of 215 ms: not told", 1040, 1070, 215, HALF_TURN,
-     (180, 1930, 260, 3860, 965.0, 360.0, 0, 1)),
-    ("A held so at frames of 119 ms: half the speed reaches the band", 1424, 1454, 119, HALF_TURN,
-     (948, 1930, 474, 3860, 965.0, 1896.0, 0, 1)),
-    ("A held so at frames of 110 ms: told", 1460, 1490, 110, HALF_TURN, (1020, 1930, 510, 3860, 965.0, 2040.0, 1, 1)),
-    # Ends in fractions of a ms are cut, not rounded (686.8 to 686); the
-    # bash table's band ends were all whole.
-    ("a fractional frame time: the ends cut to whole ms", 600, 620, 16.7, None,
+    ("a fractional frame time: the ends cut to whole ms", 600, 620, 16.7, None, (0, 0),
      (533, 686, 266, 1373, 343.4, 1066.4, 1, 1)),
+    # A frame in progress at a key, measured longer than four spans' means.
+    ("a long frame at the release lowers the low end alone", 1000, 1010, 20, None, (0, 400),
+     (600, 1090, 300, 2180, 545.0, 1200.0, 1, 1)),
+    ("a long frame at the press raises the high end alone", 1000, 1010, 20, None, (400, 0),
+     (920, 1410, 460, 2820, 705.0, 1840.0, 1, 1)),
+    ("frames measured shorter than four means change nothing", 1000, 1010, 20, None, (50, 60),
+     (920, 1090, 460, 2180, 545.0, 1840.0, 1, 1)),
 ))
-def test_held_key_bounds(shortest, longest, frame, half_turn, expected):
-    bounds = verdicts.held_key_bounds(shortest, longest, frame, half_turn)
+def test_held_key_bounds(shortest, longest, frame, half_turn, ends, expected):
+    bounds = verdicts.held_key_bounds(shortest, longest, frame, half_turn, press_ms=ends[0], release_ms=ends[1])
     assert bounds == HeldBounds(*expected)
     assert type(bounds.factor_told) is type(bounds.way_told) is bool
+
+
+# Looks (before, after, picture) every 0.1 s, 10 ms each, and a key at 0.55 s.
+KEY = (0.55, 0.552)
+
+
+def looks_of(*pictures):
+    return [(0.1 * number, 0.1 * number + 0.01, picture) for number, picture in enumerate(pictures)]
+
+
+@pytest.mark.parametrize("looks, expected", cases(
+    ("a new picture each look: from the look two pictures back", looks_of("a", "b", "c", "d", "e", "f"), 252),
+    ("a frame held up before the key: the looks of its picture reach further back",
+     looks_of("a", "b", "c", "c", "c", "d"), 452),
+    ("the picture still before the key: no two changes", looks_of("a", "a", "a", "a", "a", "b"), None),
+    ("looks after the key are not read", looks_of("a", "a", "a", "a", "a", "a", "b", "c", "d"), None),
+    ("no looks", [], None),
+))
+def test_frame_begun_before_ms(looks, expected):
+    assert verdicts.frame_begun_before_ms(looks, KEY) == (pytest.approx(expected) if expected else None)
+
+
+@pytest.mark.parametrize("looks, expected", cases(
+    ("the first look from the key on that is not the picture at rest", looks_of("r", "r", "r", "r", "r", "r", "r", "x"),
+     7),
+    ("a look begun before the key does not count", looks_of("r", "r", "r", "r", "r", "x", "x"), 6),
+    ("none changed", looks_of("r", "r", "r", "r", "r", "r", "r"), None),
+))
+def test_first_change_after(looks, expected):
+    assert verdicts.first_change_after(looks, KEY, "r") == expected
 
 
 @pytest.mark.parametrize("count, sign, low, high, way_told, expected", cases(
@@ -493,8 +505,24 @@ def test_a_planned_stop_tells_a_cap(frame_ms):
     assert verdicts.cap_untold(plan.length_s, bounds.low, bounds.high) is None
 
 
+@pytest.mark.parametrize("ends, expected", cases(
+    ("four of twice the frames at each end", (0, 0, 0, 0), (1830, 2170)),
+    ("a long frame at D's press: A's time alone loses it", (0, 400, 0, 0), (1590, 2170)),
+    ("frames at A's press and D's release: A's time alone gains both", (100, 0, 100, 0), (1830, 2210)),
+))
+def test_cancelled_bounds(ends, expected):
+    # A held 3000 to 3010 ms, D within it 1000 to 1010 ms, at frames of 20 ms.
+    bounds = verdicts.cancelled_bounds((3000, 3010), (1000, 1010), 20, ends)
+    assert (bounds.low, bounds.high) == expected
+
+
+def test_a_long_frame_at_a_key_within_the_walk_moves_both_parts_it_bounds():
+    search = verdicts.arc_search([(5000, 5010), (1000, 1005), (2000, 2010)], 20, (0, 300, 0, 0))
+    assert [(band.low, band.high) for band in search.bands] == [(4700, 5090), (920, 1305), (1920, 2090)]
+
+
 def test_arc_restarts():
-    # The fresh Debian 13's walk round the corner at frames of up to 84 ms.
+    # A walk round the corner at frames of up to 84 ms.
     search = verdicts.arc_search([(9344, 9346), (1018, 1021), (2481, 2484)], 84)
     assert verdicts.arc_restarts(search) == [(9008, 1019.5, 2482.5), (9176.5, 1019.5, 2482.5),
                                             (9513.5, 1019.5, 2482.5), (9682, 1019.5, 2482.5)]

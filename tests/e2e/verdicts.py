@@ -417,9 +417,9 @@ def arc_search(parts, frame_ms, ends=(0, 0, 0, 0)) -> ArcSearch:
 def arc_restarts(search: ArcSearch) -> list[tuple[float, float, float]]:
     """Where the fit from SEARCH's guess does not match, the guesses it is
     sought again from: the walk before the turn at each edge and quarter of
-    its range, the others as guessed. A step aside trades against a little
-    turn, and from one start the simplex once settled 500 ms out in the walk
-    before the turn, off 22 %, where a path within every band matched."""
+    its range, the others as guessed: a step aside trades against a little
+    turn, so the simplex may settle far out in the walk before the turn
+    where a path within every band matches."""
     low, high = search.low[0], search.high[0]
     quarter = (high - low) / 4
     return [(before, search.guess[1], search.guess[2]) for before in (low, low + quarter, high - quarter, high)]
@@ -436,9 +436,7 @@ def arc_tells(frame_ms) -> bool:
     in each frame, so at frames of a good part of the turn its path is a few
     straight steps, which may fit no arc within the judge's limits. Paths of
     random frames fitted none one time in eight at 500 ms and four times in
-    eight at 800 ms, and every one of 18 at 200 to 400 ms; a correct program
-    at 2 to 3 frames a second once failed so on an emulated, loaded
-    machine."""
+    eight at 800 ms, and every one of 18 at 200 to 400 ms."""
     return frame_ms <= ARC_FRAMES_MOST_MS
 
 
@@ -499,9 +497,7 @@ def still_limit_ms(allowed_ms, frame_ms) -> int:
     """How long one picture may stay while the program walks: as long as
     the floor allows a frame (ALLOWED_MS), and no less than KEY_LATE_FRAMES
     of the slowest span across the play (FRAME_MS), as a span's frame time
-    is a mean and one frame of it may take several. (On a busy machine a
-    floor of 7 ms allowed 112 ms while the program's spans came to 96 ms, and
-    two looks 0.14 s apart saw one frame.)"""
+    is a mean and one frame of it may take several."""
     return max(allowed_ms, KEY_LATE_FRAMES * frame_ms)
 
 
