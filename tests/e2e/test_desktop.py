@@ -137,12 +137,13 @@ class StillKeys(NamedTuple):
 @pytest.fixture(scope="module")
 def still_keys(desktop_run, program, switched):
     """NumLock on, then each of STILL_KEYS pressed alone in the program's
-    window and held for sixteen of its slowest frames (a quarter second at
-    the least), then released; the settled picture after each judged
-    against the start view, where nothing has moved the camera."""
+    window and held for four of the slowest frames that the floor allows
+    (a quarter second at the least), then released; the settled picture
+    after each judged against the start view, where nothing has moved the
+    camera."""
     run = desktop_run
     numlock = run.screen.lock_on("Num_Lock")
-    held_s = verdicts.hold_seconds(0.25, 2, program.slowest_frame_ms())
+    held_s = max(0.25, verdicts.KEY_LATE_FRAMES * run.floor.allowed_ms() / 1000)
     judged = {}
     for name in STILL_KEYS:
         run.focus(program)
