@@ -4,6 +4,7 @@
 //   WindowProbe press               press OK on every such box
 //   WindowProbe count-boxes         print how many such boxes are open
 //   WindowProbe restore             restore the main window from its minimised state
+//   WindowProbe workarea            print the work area (SPI_GETWORKAREA): the screen less the panels
 #include <windows.h>
 
 #include <cstdio>
@@ -89,6 +90,7 @@ int PrintWindow(DWORD timeoutMs)
     std::printf("style=0x%08lX\n", static_cast<unsigned long>(GetWindowLongA(window, GWL_STYLE)));
     std::printf("exstyle=0x%08lX\n", static_cast<unsigned long>(GetWindowLongA(window, GWL_EXSTYLE)));
     std::printf("iconic=%d\n", IsIconic(window) ? 1 : 0);
+    std::printf("foreground=%d\n", GetForegroundWindow() == window ? 1 : 0);
     return 0;
 }
 
@@ -137,11 +139,18 @@ int main(int argc, char** argv)
             std::printf("iconic=%d\n", IsIconic(window) ? 1 : 0);
             result = 0;
         }
+    } else if (command == "workarea") {
+        RECT work = {};
+        if (SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0)) {
+            std::printf("workarea=%ld,%ld,%ld,%ld\n", work.left, work.top, work.right - work.left,
+                        work.bottom - work.top);
+            result = 0;
+        }
     } else if (command == "count-boxes") {
         std::printf("boxes=%u\n", static_cast<unsigned>(ProgramBoxes().size()));
         result = 0;
     } else {
-        std::fprintf(stderr, "usage: WindowProbe window|boxes TIMEOUT_MS | press | count-boxes | restore\n");
+        std::fprintf(stderr, "usage: WindowProbe window|boxes TIMEOUT_MS | press | count-boxes | restore | workarea\n");
     }
     std::fflush(stdout);
     return result;

@@ -90,6 +90,29 @@ def screen():
             own.stop()
 
 
+@pytest.fixture(scope="module")
+def desktop(settings):
+    """A virtual display of the test's own with a desktop on it: IceWM and
+    its taskbar, which reserves a strip of the screen. Started before Wine's
+    server, which reads the work area when it starts."""
+    display = xdisplay.VirtualDisplay(1280, 720)
+    connection = manager = None
+    try:
+        connection = xdisplay.Screen(display.name)
+        connection.owned = True
+        try:
+            manager = xdisplay.WindowManager(connection, settings.start_seconds)
+        except RuntimeError as why:
+            pytest.fail(str(why))
+        yield connection
+    finally:
+        if manager is not None:
+            manager.stop()
+        if connection is not None:
+            connection.close()
+        display.stop()
+
+
 @contextlib.contextmanager
 def pictures_folder(name, settings, kept):
     """The folder of pictures and logs: E2E_PICTURES/NAME where that is set,
@@ -111,12 +134,16 @@ def pictures_folder(name, settings, kept):
 
 
 @contextlib.contextmanager
-def running(settings, screen, folder, judge):
+def running(settings, screen, folder, judge, fresh_server=False):
     """The tree's Wine on the display, prepared once; every program started
     is ended at the end. A test cut short on the shared display may have
-    left a key held: the keys that tests hold are released first."""
+    left a key held: the keys that tests hold are released first. Where
+    FRESH_SERVER, a server of the tree's left from before is stopped first:
+    the desktop and work area are those of the display a server starts on."""
     screen.release_keys()
     wine = Wine(settings.tree, settings.dxvk, screen.name)
+    if fresh_server:
+        wine.stop_server()
     wine.prepare(settings.start_seconds + settings.settle_seconds)
     run = session.Run(settings, screen, wine, folder, judge)
     try:
@@ -148,4 +175,14 @@ def module_run(request, settings, screen, judge):
     name = Path(request.node.name).stem
     with pictures_folder(name, settings, lambda: getattr(request.node, "keep_pictures", False)) as folder:
         with running(settings, screen, folder, judge) as session_run:
+            yield session_run
+
+
+@pytest.fixture(scope="module")
+def desktop_run(request, settings, desktop, judge):
+    """module_run on the desktop: Wine's server started afresh on it, after
+    the window manager, and stopped before it."""
+    name = Path(request.node.name).stem
+    with pictures_folder(name, settings, lambda: getattr(request.node, "keep_pictures", False)) as folder:
+        with running(settings, desktop, folder, judge, fresh_server=True) as session_run:
             yield session_run

@@ -1,15 +1,22 @@
-"""The X side: a virtual display, keys through XTEST, screenshots into arrays.
+"""The X side: a virtual display, a window manager with its taskbar on it,
+keys through XTEST, screenshots into arrays.
 
 Keys are pressed and released from this process, which times them, and a
 screenshot is one GetImage request: no process is started for either.
 """
+import contextlib
 import os
+import shutil
+import signal
 import subprocess
+import tempfile
 import time
+from pathlib import Path
 
 import numpy
-from Xlib import X, XK, display as xdisplay, error as xerror
+from Xlib import X, XK, Xutil, display as xdisplay, error as xerror
 from Xlib.ext import xtest
+from Xlib.protocol import event as xevent
 
 from waiting import wait_until
 
@@ -47,6 +54,115 @@ class VirtualDisplay:
             self.process.wait()
 
 
+class WindowManager:
+    """IceWM with its taskbar on a display: icewm itself, not icewm-session,
+    so that no background, tray or startup helper comes with it; from
+    preferences of its own (ICEWM_PRIVCFG), which keep the taskbar and drop
+    its applets. In a process group of its own, ended whole."""
+
+    PREFERENCES = """ShowTaskBar=1
+TaskBarAutoHide=0
+Splash=""
+TaskBarShowClock=0
+TaskBarShowCPUStatus=0
+TaskBarShowMEMStatus=0
+TaskBarShowNetStatus=0
+TaskBarShowMailboxStatus=0
+TaskBarShowAPMStatus=0
+TaskBarShowAPMAuto=0
+TaskBarEnableSystemTray=0
+"""
+
+    def __init__(self, screen, seconds):
+        """Starts IceWM on SCREEN and waits until it manages the screen and
+        its taskbar has made the work area smaller than the screen."""
+        self.folder = Path(tempfile.mkdtemp(prefix="icewm-"))
+        (self.folder / "preferences").write_text(self.PREFERENCES)
+        self.log_path = self.folder / "icewm.log"
+        env = dict(os.environ, DISPLAY=screen.name, ICEWM_PRIVCFG=str(self.folder))
+        with open(self.log_path, "wb") as log:
+            self.process = subprocess.Popen(["icewm"], env=env, stdin=subprocess.DEVNULL, stdout=log, stderr=log,
+                                            start_new_session=True)
+
+        def ready():
+            if self.process.poll() is not None:
+                return "ended"
+            area = screen.work_area()
+            smaller = area is not None and (area[2], area[3]) != (screen.width, screen.height)
+            return screen.window_manager_name() and smaller and "ready"
+
+        state = wait_until(ready, seconds)
+        if state != "ready":
+            why = "ended" if state == "ended" else f"did not reserve its taskbar's strip within {seconds:.0f} s"
+            log = self.log_path.read_text(errors="replace").strip()
+            self.stop()
+            raise RuntimeError(f"IceWM {why} (work area {screen.work_area()}, its log: {log!r})")
+
+    def stop(self):
+        """Ends IceWM and anything it started, and waits until they are gone."""
+        group = self.process.pid
+        with contextlib.suppress(ProcessLookupError):
+            os.killpg(group, signal.SIGTERM)
+        if not wait_until(lambda: not _group_alive(group), 10, interval=0.05):
+            with contextlib.suppress(ProcessLookupError):
+                os.killpg(group, signal.SIGKILL)
+        with contextlib.suppress(subprocess.TimeoutExpired):
+            self.process.wait(10)
+        shutil.rmtree(self.folder, ignore_errors=True)
+
+
+def _group_alive(group):
+    """Whether a process of process group GROUP is still running (not a
+    zombie)."""
+    for entry in Path("/proc").iterdir():
+        if not entry.name.isdigit():
+            continue
+        try:
+            fields = (entry / "stat").read_text().rsplit(")", 1)[1].split()
+        except OSError:
+            continue
+        if int(fields[2]) == group and fields[0] != "Z":
+            return True
+    return False
+
+
+class OtherWindow:
+    """A small window of the test's own, on its own connection, for the
+    window manager to activate in place of the program's; it counts the
+    key presses it is sent."""
+
+    def __init__(self, name, title):
+        self.x = xdisplay.Display(name)
+        screen = self.x.screen()
+        self.window = screen.root.create_window(
+            40, 40, 320, 200, 0, screen.root_depth, X.InputOutput, X.CopyFromParent,
+            background_pixel=screen.white_pixel, event_mask=X.KeyPressMask | X.KeyReleaseMask)
+        self.window.set_wm_name(title)
+        self.window.set_wm_class("otherwindow", "OtherWindow")
+        self.window.set_wm_hints(flags=Xutil.InputHint, input=1)
+        self.window.map()
+        self.x.sync()
+        self.presses = {}
+
+    @property
+    def id(self):
+        return self.window.id
+
+    def count_presses(self):
+        """Reads the events so far; returns the presses of each key code."""
+        while self.x.pending_events():
+            event = self.x.next_event()
+            if event.type == X.KeyPress:
+                self.presses[event.detail] = self.presses.get(event.detail, 0) + 1
+        return self.presses
+
+    def close(self):
+        with contextlib.suppress(xerror.XError):
+            self.window.destroy()
+            self.x.sync()
+        self.x.close()
+
+
 class Screen:
     """A connection to an X display: windows, focus, keys, screenshots."""
 
@@ -59,6 +175,10 @@ class Screen:
         self._net_wm_pid = self.x.intern_atom("_NET_WM_PID")
         self._net_wm_name = self.x.intern_atom("_NET_WM_NAME")
         self._utf8 = self.x.intern_atom("UTF8_STRING")
+        self._net_workarea = self.x.intern_atom("_NET_WORKAREA")
+        self._net_current_desktop = self.x.intern_atom("_NET_CURRENT_DESKTOP")
+        self._net_supporting_wm_check = self.x.intern_atom("_NET_SUPPORTING_WM_CHECK")
+        self._net_active_window = self.x.intern_atom("_NET_ACTIVE_WINDOW")
 
     def close(self):
         self.x.close()
@@ -110,6 +230,100 @@ class Screen:
         origin = window.translate_coords(self.root, 0, 0)
         return (-origin.x, -origin.y, geometry.width, geometry.height)
 
+    # The window manager
+
+    def _root_cardinals(self, atom):
+        try:
+            found = self.root.get_full_property(atom, X.AnyPropertyType)
+        except xerror.XError:
+            return None
+        return list(found.value) if found is not None else None
+
+    def window_manager_name(self):
+        """The name of the window manager that manages the screen, by its
+        _NET_SUPPORTING_WM_CHECK window (which names itself); None where
+        none does."""
+        check = self._root_cardinals(self._net_supporting_wm_check)
+        if not check:
+            return None
+        window = self.x.create_resource_object("window", check[0])
+        try:
+            itself = window.get_full_property(self._net_supporting_wm_check, X.AnyPropertyType)
+        except xerror.XError:
+            return None
+        if itself is None or not len(itself.value) or itself.value[0] != check[0]:
+            return None
+        return self.window_title(window) or "unnamed"
+
+    def work_area(self):
+        """The current desktop's work area (x, y, width, height) that the
+        window manager sets in _NET_WORKAREA: the screen less its panels;
+        None where it sets none."""
+        areas = self._root_cardinals(self._net_workarea)
+        if not areas or len(areas) < 4:
+            return None
+        desktop = (self._root_cardinals(self._net_current_desktop) or [0])[0]
+        if len(areas) < 4 * (desktop + 1):
+            desktop = 0
+        return tuple(int(value) for value in areas[4 * desktop:4 * desktop + 4])
+
+    def active_window(self):
+        """The window that the window manager names active (its id), or 0."""
+        active = self._root_cardinals(self._net_active_window)
+        return int(active[0]) if active else 0
+
+    def activate(self, window, seconds=30):
+        """Asks the window manager to activate WINDOW, as a pager or taskbar
+        does (_NET_ACTIVE_WINDOW), and waits until it names it active and it
+        holds the input focus; False where that never comes."""
+        message = xevent.ClientMessage(window=window, client_type=self._net_active_window,
+                                       data=(32, [2, X.CurrentTime, 0, 0, 0]))
+        self.root.send_event(message, event_mask=X.SubstructureRedirectMask | X.SubstructureNotifyMask)
+        self.x.sync()
+        return bool(wait_until(lambda: self.is_active(window), seconds, interval=0.05))
+
+    def is_active(self, window):
+        """Whether the window manager names WINDOW active and the input
+        focus is on it."""
+        window_id = window if isinstance(window, int) else window.id
+        if self.active_window() != window_id:
+            return False
+        focus = self.x.get_input_focus().focus
+        return not isinstance(focus, int) and focus.id == window_id
+
+    def keyboard_grabbed(self):
+        """Whether another client holds the keyboard grabbed: tried by a
+        grab of our own, let go at once where it succeeds."""
+        status = self.root.grab_keyboard(False, X.GrabModeAsync, X.GrabModeAsync, X.CurrentTime)
+        if status == X.GrabSuccess:
+            self.x.ungrab_keyboard(X.CurrentTime)
+            self.x.sync()
+        return status == X.AlreadyGrabbed
+
+    def switch_window(self, seconds=30):
+        """Alt+Tab as a user types it: Alt held until the window manager's
+        switcher has grabbed the keyboard (it chooses on Alt's release),
+        each step once the one before it has taken effect. False where the
+        keyboard was never free, or the switcher never came."""
+        if not wait_until(lambda: not self.keyboard_grabbed(), seconds, interval=0.05):
+            return False
+        self.key_down("Alt_L")
+        try:
+            self.tap("Tab")
+            came = wait_until(self.keyboard_grabbed, seconds, interval=0.05)
+        finally:
+            self.key_up("Alt_L")
+        return bool(came) and bool(wait_until(lambda: not self.keyboard_grabbed(), seconds, interval=0.05))
+
+    def frame_rectangle(self, window):
+        """(x, y, width, height) of the window manager's frame around WINDOW,
+        its child of the root; WINDOW's own where it has no frame."""
+        while True:
+            parent = window.query_tree().parent
+            if parent is None or parent == 0 or parent.id == self.root.id:
+                return self.window_geometry(window)
+            window = parent
+
     def focus(self, window, seconds=30):
         """Gives WINDOW the focus and waits until it has it; False where it
         never takes it."""
@@ -149,6 +363,29 @@ class Screen:
         for name in reversed(names):
             self.key_up(name)
             time.sleep(pause)
+
+    def auto_repeat(self, on):
+        """The X server's auto-repeat of held keys, on or off."""
+        self.x.change_keyboard_control(auto_repeat_mode=X.AutoRepeatModeOn if on else X.AutoRepeatModeOff)
+        self.x.sync()
+
+    def lock_on(self, name):
+        """Turns the lock key NAME (Num_Lock, say) on where it is off, with
+        a press and release; whether its modifier is then set."""
+        code = self.keycode(name)
+        mask = 0
+        for index, codes in enumerate(self.x.get_modifier_mapping()):
+            if code in codes:
+                mask = 1 << index
+        if not mask:
+            return False
+
+        def is_on():
+            return bool(self.root.query_pointer().mask & mask)
+
+        if not is_on():
+            self.tap(name)
+        return is_on()
 
     def release_keys(self, names=HELD_KEYS):
         for name in names:
