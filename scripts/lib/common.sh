@@ -223,6 +223,14 @@ UseRunnableBuild()
     fi
 }
 
+# Succeeds where the program that UseRunnableBuild chose runs through
+# qemu-user: the 32-bit one on a host whose kernel runs no 32-bit code.
+# scripts/run then starts itself again in InEmulation.
+RunsThroughQemu()
+{
+    [[ $RUNS_32BIT -eq 0 && "$BUILD" == "$BUILD32" ]]
+}
+
 # Prints the process ids of the running programs named NAME (such as
 # MazeWalker.exe) in the current tree's Wine prefix; those of other prefixes,
 # or of another checkout, are not ours.

@@ -1,4 +1,4 @@
-# A virtual X display, and keys sent to the program's window through it.
+# A virtual X display, and the program's window on it.
 
 PROGRAM_TITLE_PATTERN="^Zadanie 13 - Brovanta"
 
@@ -51,40 +51,4 @@ ProgramXWindow()
     done
     echo "no visible program window" >&2
     return 1
-}
-
-# Gives the focus to an X window and waits until it has it, for 30 s at the
-# most: xdotool's own wait has no end, where a window never takes the focus.
-FocusWindow()
-{
-    timeout 30 xdotool windowfocus --sync "$1" ||
-        { echo "the window $1 did not take the focus within 30 s" >&2; return 1; }
-}
-
-# Sends keys (xdotool key syntax) to the program's window.
-SendKeys()
-{
-    local window
-    window="$(ProgramXWindow)"
-    FocusWindow "$window" || return
-    xdotool key --delay 50 "$@"
-}
-
-# Holds KEY for about SECONDS in the program's window. One xdotool process
-# presses, waits and releases, so no process start falls inside the hold. The
-# hold as it really was lies between HELD_MIN_MS (the wait asked for) and
-# HELD_MAX_MS (the time the xdotool process took, which encloses the press and
-# the release); the program counts it in whole frames, so callers judge the
-# result against these with a tolerance of a few frame times.
-HoldKey()
-{
-    local window begin end
-    [[ "$2" =~ ^[0-9]*\.?[0-9]+$ ]] || { echo "HoldKey: '$2' is no number of seconds" >&2; return 1; }
-    window="$(ProgramXWindow)"
-    FocusWindow "$window" || return
-    begin="$EPOCHREALTIME"
-    xdotool keydown "$1" sleep "$2" keyup "$1"
-    end="$EPOCHREALTIME"
-    HELD_MIN_MS="$(awk -v s="$2" 'BEGIN { printf "%d\n", s * 1000 }')"
-    HELD_MAX_MS="$(awk -v b="${begin/,/.}" -v e="${end/,/.}" 'BEGIN { printf "%d\n", (e - b) * 1000 + 0.999 }')"
 }
