@@ -16,7 +16,7 @@ import pytest
 import keys
 import verdicts
 from floor import measure_floor
-from judging import START_STATE, judge_frame, settle_allowed, settled_picture
+from judging import START_STATE, judge_frame, settle_seconds, settled_picture
 from waiting import wait_until
 from wine import program_gone
 from xdisplay import OtherWindow
@@ -197,7 +197,7 @@ def returned(desktop_run, program, other, walked):
     still down: its part of the screen must change. Then W is let go."""
     run = desktop_run
     seconds = run.settings.settle_seconds
-    allowed = settle_allowed(run, program)
+    wait_s = settle_seconds(run, program)
     activate_program(run, program, "IceWM's activation")
     run.screen.auto_repeat(True)
     code = run.screen.keycode("w")
@@ -206,8 +206,8 @@ def returned(desktop_run, program, other, walked):
     run.screen.key_down("w")
     away, away_failure, still, walked_again = None, None, False, False
     try:
-        if not wait_until(lambda: not numpy.array_equal(run.screen.screenshot(), rest), allowed):
-            program_gone(program, f"W held did not walk within {allowed:.0f} s before the focus left")
+        if not wait_until(lambda: not numpy.array_equal(run.screen.screenshot(), rest), wait_s):
+            program_gone(program, f"W held did not walk within {wait_s:.0f} s before the focus left")
         other.count_presses()
         before = other.presses.get(code, 0)
         if not run.screen.activate(other.window, seconds):
@@ -227,7 +227,7 @@ def returned(desktop_run, program, other, walked):
             activate_program(run, program, "IceWM's activation, W held")
             walked_again = bool(wait_until(
                 lambda: not numpy.array_equal(program_part(run.screen, run.screen.screenshot(), other),
-                                              before_return), allowed))
+                                              before_return), wait_s))
     finally:
         run.screen.key_up("w")
     held = int((time.monotonic() - down) * 1000) + 1

@@ -9,7 +9,7 @@ import re
 
 import numpy
 
-from judging import START_STATE, expect_match, judge_frame, picture_difference, settle_allowed
+from judging import START_STATE, expect_match, judge_frame, picture_difference, settle_seconds
 from waiting import wait_until
 from wine import program_gone
 
