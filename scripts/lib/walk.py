@@ -14,6 +14,7 @@ in ms), the slowest of Wine's frame spans across the hold, the picture, and
 the walk's real length, so that a test can judge every picture.
 """
 import argparse
+import hashlib
 import json
 import os
 import subprocess
@@ -125,6 +126,7 @@ class Walk:
                                         stdout=subprocess.DEVNULL, stderr=self.log_file)
         self.animation = None
         self.last_shot = 0.0
+        self.looks = []
 
     def rates(self):
         return verdicts.frame_rates(self.log_path.read_bytes().decode("latin-1"))
@@ -148,8 +150,10 @@ class Walk:
         """A screenshot, and a frame of the animation where it is recorded."""
         before = time.monotonic()
         pixels = self.screen.screenshot()
-        taken = (before + time.monotonic()) / 2
+        after = time.monotonic()
+        taken = (before + after) / 2
         self.last_shot = taken
+        self.looks.append((before, after, hashlib.blake2b(pixels.tobytes(), digest_size=16).digest()))
         if self.animation is not None:
             self.animation.add(pixels, taken)
         return pixels
@@ -162,8 +166,8 @@ class Walk:
         frame times and more before it, with a span of Wine's written
         between them, so that no frame still to come can change it."""
         frame_ms = verdicts.slowest_frame_ms(self.rates()) or 0
-        allowed = max(self.settle_seconds, 40 * frame_ms / 1000)
-        deadline = time.monotonic() + allowed
+        wait_s = max(self.settle_seconds, 40 * frame_ms / 1000)
+        deadline = time.monotonic() + wait_s
         before, since, spans = self.shot(), time.monotonic(), len(self.rates())
         while True:
             time.sleep(self.until_next_shot())
@@ -176,19 +180,32 @@ class Walk:
                 return pixels
             self.check_running(f"before {what} settled")
             if time.monotonic() > deadline:
-                raise WalkFailed(f"{what}: the picture did not settle within {allowed:.0f} s")
+                raise WalkFailed(f"{what}: the picture did not settle within {wait_s:.0f} s")
 
     def hold(self, key, seconds):
         """Holds KEY for about SECONDS, recording all along; returns the
-        hold's shortest and longest ms and the spans of Wine's that can hold
-        its frames: from the one in progress at the press to the one in
-        progress at the release (written after it)."""
+        hold's shortest and longest ms, the spans of Wine's that can hold its
+        frames (from the one in progress at the press to the one in progress
+        at the release, written after it), and what the screenshots tell of
+        the frames in progress at its ends: how long the one at the release
+        can have run before it (verdicts.frame_begun_before_ms), and the
+        longest that one picture stayed while the key moved the view, which
+        the frame in progress at the press is measured against."""
         self.focus()
         spans_before = len(self.rates())
+        rest = self.looks[-1][2] if self.looks else None
+        self.looks = []
         times = self.screen.play([(0, lambda: self.screen.key_down(key)), (seconds, lambda: self.screen.key_up(key))],
                                  self.shot, lambda since, to: self.until_next_shot())
         spans_at_release = len(self.rates())
-        return verdicts.between_ms(times[0], times[1]), (spans_before, spans_at_release + 1)
+        looks = [look for look in self.looks if look[0] >= times[0][0]]
+        changed = verdicts.first_change_after(looks, times[0], rest)
+        moving = looks[changed:] if changed is not None else []
+        still_s = verdicts.longest_still_s([(before, number > 0 and seen == moving[number - 1][2])
+                                            for number, (before, _, seen) in enumerate(moving)])
+        ends = {"press_ms": int(1000 * (still_s + FRAME_SECONDS) + 0.999) if moving else None,
+                "release_ms": verdicts.frame_begun_before_ms(looks, times[1])}
+        return verdicts.between_ms(times[0], times[1]), (spans_before, spans_at_release + 1), ends
 
     def end(self, seconds):
         """Escape, then the program's exit code."""
@@ -226,10 +243,11 @@ def walk(screen, command, pictures, window_seconds, settle_seconds):
         walker.animation = Animation(gif, start, walker.last_shot)
         number = 1
         for key, seconds, name in ROUTE:
-            held, spans = walker.hold(key, seconds)
+            held, spans, ends = walker.hold(key, seconds)
             pixels = walker.settled(f"the stop after {key} held {seconds} s")
             stop = {"name": name, "key": key, "seconds": seconds, "held_ms": list(held),
-                    "frame_ms": verdicts.slowest_frame_ms(walker.rates()[spans[0]:spans[1]]), "picture": None}
+                    "frame_ms": verdicts.slowest_frame_ms(walker.rates()[spans[0]:spans[1]]), **ends,
+                    "picture": None}
             if name:
                 path = pictures / f"walk-{number:02d}-{name}.png"
                 save(pixels, path)

@@ -261,8 +261,12 @@ def walked_state(start, ms):
 
 
 def bounds_of(stop, turn):
+    """The band of a stop's hold: four of the slowest spans' frames at each
+    end, or what the walk's screenshots measured of the frames in progress
+    there, where that is more."""
     shortest, longest = stop["held_ms"]
-    return verdicts.held_key_bounds(shortest, longest, stop["frame_ms"], verdicts.HALF_TURN_MS if turn else None)
+    return verdicts.held_key_bounds(shortest, longest, stop["frame_ms"], verdicts.HALF_TURN_MS if turn else None,
+                                    press_ms=stop.get("press_ms") or 0, release_ms=stop.get("release_ms") or 0)
 
 
 def fit_walk_then_turn(judge, picture, start, walk, turn):
@@ -272,10 +276,16 @@ def fit_walk_then_turn(judge, picture, start, walk, turn):
     middle = (walk.low + walk.high) / 2
     first, _ = judge.fit(picture, "turn", walked_state(start, middle), turn.fit_from, turn.fit_to)
 
+    # Each step is weighed on every fourth pixel of every fourth row (those
+    # nearest the centres of a picture a quarter the size) against the
+    # reference at that size, sixteen times cheaper; the whole picture is
+    # judged once the path is found.
+    sample = numpy.ascontiguousarray(picture[2::4, 2::4])
+
     def best(walk_ms):
         ms, state = judge.fit(picture, "turn", walked_state(start, walk_ms), max(turn.fit_from, first - 150),
                               min(turn.fit_to, first + 150))
-        return judge.compare(picture, state).mean, ms, state
+        return judge.compare(sample, state).mean, ms, state
 
     ratio = (math.sqrt(5) - 1) / 2
     low, high = float(walk.low), float(walk.high)
