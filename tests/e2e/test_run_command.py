@@ -276,16 +276,10 @@ def fit_walk_then_turn(judge, picture, start, walk, turn):
     middle = (walk.low + walk.high) / 2
     first, _ = judge.fit(picture, "turn", walked_state(start, middle), turn.fit_from, turn.fit_to)
 
-    # Each step is weighed on every fourth pixel of every fourth row (those
-    # nearest the centres of a picture a quarter the size) against the
-    # reference at that size, sixteen times cheaper; the whole picture is
-    # judged once the path is found.
-    sample = numpy.ascontiguousarray(picture[2::4, 2::4])
-
     def best(walk_ms):
         ms, state = judge.fit(picture, "turn", walked_state(start, walk_ms), max(turn.fit_from, first - 150),
                               min(turn.fit_to, first + 150))
-        return judge.compare(sample, state).mean, ms, state
+        return judge.compare(picture, state).mean, ms, state
 
     ratio = (math.sqrt(5) - 1) / 2
     low, high = float(walk.low), float(walk.high)
