@@ -189,8 +189,10 @@ class Walk:
         at the release, written after it), and what the screenshots tell of
         the frames in progress at its ends: how long the one at the release
         can have run before it (verdicts.frame_begun_before_ms), and the
-        longest that one picture stayed while the key moved the view, which
-        the frame in progress at the press is measured against."""
+        longest frame seen while the key moved the view (the longest one
+        picture stayed, and a screenshot's interval), which stands for the
+        frame in progress at the press: from rest that frame shows
+        nothing."""
         self.focus()
         spans_before = len(self.rates())
         rest = self.looks[-1][2] if self.looks else None
@@ -203,7 +205,7 @@ class Walk:
         moving = looks[changed:] if changed is not None else []
         still_s = verdicts.longest_still_s([(before, number > 0 and seen == moving[number - 1][2])
                                             for number, (before, _, seen) in enumerate(moving)])
-        ends = {"press_ms": int(1000 * (still_s + FRAME_SECONDS) + 0.999) if moving else None,
+        ends = {"moving_frame_ms": int(1000 * (still_s + FRAME_SECONDS) + 0.999) if moving else None,
                 "release_ms": verdicts.frame_begun_before_ms(looks, times[1])}
         return verdicts.between_ms(times[0], times[1]), (spans_before, spans_at_release + 1), ends
 

@@ -113,3 +113,11 @@ def check_floor(run, program, held_ms=None, held_rates=""):
     print(f"ok: a median frame of {verdict.program_median_ms} ms, {verdict.ratio} times the floor's "
           f"{verdict.floor_median_ms} ms, within {floor.factor:g} times"
           + (f"; {held_ms} ms across the hold, within {verdict.allowed_ms} ms" if held_ms else ""))
+
+
+def planned_frame_ms(run, program):
+    """The frames a step's length is planned for: the slowest that the floor
+    allows, or the program's slowest span so far where that is slower (a
+    floor measured beside the program may have cleared it). A longer step
+    tells more; it widens no allowance."""
+    return max(run.floor.allowed_ms(), program.slowest_frame_ms() or 0)

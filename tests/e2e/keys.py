@@ -11,6 +11,7 @@ on it.
 """
 import contextlib
 import hashlib
+import math
 import os
 import signal
 import time
@@ -19,7 +20,7 @@ from typing import NamedTuple
 import numpy
 
 import verdicts
-from floor import check_floor
+from floor import check_floor, planned_frame_ms
 from judging import expect_match, fit_arc_sought, judge_frame, judged, settled_picture
 from wine import program_gone
 
@@ -149,7 +150,7 @@ def begun_at_rest(run, played, step, kind, start, sign):
     number = first_change(played, step)
     if number is None:
         return None
-    most = verdicts.FOLLOW_WINDOW_MOST_MS if kind == "turn" else 2 * verdicts.HALF_TURN_MS
+    most = verdicts.HALF_TURN_MS - 1 if kind == "turn" else 2 * verdicts.HALF_TURN_MS
     ms, _ = run.judge.fit(played.looks[number].pixels, kind, start, *((1, most) if sign > 0 else (-most, -1)))
     return abs(ms) + verdicts.STILL_MS
 
@@ -449,7 +450,7 @@ def stopped_turn(run, program, name, start, what):
     goes on by the whole stop. Followed while held, but for the looks while
     the program was stopped and a few frames after; the settled picture is fitted within half a
     turn of where they lead, and must match it."""
-    plan = verdicts.stop_in_turn(run.floor.allowed_ms())
+    plan = verdicts.stop_in_turn(planned_frame_ms(run, program))
     steps = [(0, ("down", "a")), (plan.at_s, ("stop",)), (plan.at_s + plan.length_s, ("continue",)),
              (plan.hold_s, ("up", "a"))]
     played = play(run, program, steps)
@@ -464,11 +465,13 @@ def stopped_turn(run, program, name, start, what):
     count = held_count(run, played, what, 1, ends, held=played.between_ms(0, 3))
     turn = followed(run, looks, start, lambda previous, taken: (taken - previous) * 1000,
                     f"{what} (followed while held)")
+    # Where the right speed leads from the last look to the release.
+    last_taken = turn.headings[-1][0] if turn.headings else played.times[0][1]
+    led = turn.last + ((played.times[3][0] + played.times[3][1]) / 2 - last_taken) * 1000
     print(f"{name}: stopped {stopped_s:.2f} s from {played.times[1][1] - played.times[0][0]:.2f} s into the turn; "
-          f"followed through {len(turn.headings)} looks to {turn.last:.0f} ms")
+          f"followed through {len(turn.headings)} looks to {turn.last:.0f} ms, leading to {led:.0f} ms")
     half = verdicts.HALF_TURN_MS - 1
-    judgement = expect_match(program, judge_frame(run, program, name, "turn", start, (turn.last - half, turn.last + half)),
-                             what)
+    judgement = expect_match(program, judge_frame(run, program, name, "turn", start, (led - half, led + half)), what)
     low, high = count.band
     return StoppedTurn(count._replace(counted=judgement.fitted), stopped_s, turn, judgement,
                        verdicts.cap_untold(stopped_s, low, high))
@@ -580,5 +583,5 @@ def walk_keys_together(run, program, name, start, seconds):
     picture = settled_picture(run, program, name)
     net, state = run.judge.fit(picture.pixels, "walk", start, -reach, reach)
     judgement = expect_match(program, judged(run, picture, net, state, run.judge.compare(picture.pixels, state)), name)
-    return KeysTogether(net, int(low), int(high + 0.999), played.between_ms(1, 2)[0], played.frame_ms, played.rates,
+    return KeysTogether(net, math.floor(low), math.ceil(high), played.between_ms(1, 2)[0], played.frame_ms, played.rates,
                         ends, judgement)

@@ -19,7 +19,7 @@ import pytest
 
 import keys
 import verdicts
-from floor import measure_floor
+from floor import measure_floor, planned_frame_ms
 from judging import START_STATE, judge_frame, region_means
 from verdicts import KEY_LATE_FRAMES, hold_seconds, hold_tells, scaled_region
 
@@ -124,7 +124,7 @@ def round_the_corner(module_run, program, outside):
     quarter circle of radius 4/pi), and on up the column towards the end
     wall of row 0, 4.9 s of walk away: long enough after A for a picture
     held for the longest a frame may take to show, short of that wall."""
-    allowed_s = module_run.floor.allowed_ms() / 1000
+    allowed_s = planned_frame_ms(module_run, program) / 1000
     radius = WALK_PER_MS / TURN_PER_MS
     before_s = walk_to_x(outside.judged.state, 12 - radius)
     # The looks from four frames after A's release must span more than the
@@ -142,13 +142,25 @@ def stopped(module_run, program, together):
                              "A held while the program was stopped")
 
 
+def from_the_corner(round_the_corner):
+    """The state the walk round the corner left, for the steps after it:
+    where its picture matched no arc, those steps cannot start; a skip where
+    the frames were too slow for an arc to tell the path, else a failure."""
+    arc = round_the_corner
+    if arc.judged.matches:
+        return arc.judged.state
+    if arc.path_untold:
+        pytest.skip(f"the steps after the corner start from its state: {arc.path_untold}")
+    pytest.fail(f"the steps after the corner start from its state, and its picture matched no arc: {arc.describe(1)}")
+
+
 @pytest.fixture(scope="module")
 def together(module_run, program, round_the_corner):
     """A held, D pressed and let go within it; each part held for some
     frames that the floor allows, but half a second at the least."""
-    allowed_s = module_run.floor.allowed_ms() / 1000
-    return keys.turns_together(module_run, program, "turns-together", round_the_corner.judged.state,
-                               max(0.5, 6 * allowed_s), max(0.75, 4 * allowed_s + 0.4), max(0.5, 6 * allowed_s))
+    frame_s = planned_frame_ms(module_run, program) / 1000
+    return keys.turns_together(module_run, program, "turns-together", from_the_corner(round_the_corner),
+                               max(0.5, 6 * frame_s), max(0.75, 4 * frame_s + 0.4), max(0.5, 6 * frame_s))
 
 
 # The behaviours

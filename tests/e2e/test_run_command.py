@@ -5,9 +5,11 @@ the reference frame of its stop; and that it leaves nothing running.
 
 Every process that scripts/run starts inherits a mark in its environment
 (E2E_RUN_MARK), by which the test finds whatever of it is left."""
+import contextlib
 import json
 import math
 import os
+import signal
 import subprocess
 import time
 import uuid
@@ -135,11 +137,31 @@ def chosen_program(output):
     return None
 
 
+def end_marked(mark):
+    """Ends whatever of the run is still left, once it has been judged."""
+    for pid in marked(mark):
+        with contextlib.suppress(ProcessLookupError, PermissionError):
+            os.kill(pid, signal.SIGKILL)
+
+
+def runs_32bit_code():
+    """Whether this host's kernel runs 32-bit code, as scripts/run asks it."""
+    return subprocess.run(["bash", "-c", 'source "$1" && Has32BitLoader && KernelRuns32BitCode', "host",
+                           str(ROOT / "scripts" / "lib" / "host.sh")], stdin=subprocess.DEVNULL).returncode == 0
+
+
 def expect_this_tree(settings, output):
+    """scripts/run started this tree's program, and on a host that runs
+    32-bit code not through qemu-user. A tree built elsewhere than the
+    presets' folders is not the one scripts/run starts: a skip that says
+    so."""
     chosen = chosen_program(output)
-    if chosen is not None and Path(chosen) != settings.program:
-        pytest.skip(f"scripts/run runs {chosen}, the tree of the presets, not this tree's {settings.program}")
     assert chosen is not None, f"scripts/run did not say which program it runs: {output}"
+    if settings.tree not in (ROOT / "build", ROOT / "build-x64"):
+        pytest.skip(f"this tree, {settings.tree}, is not in a folder that scripts/run starts programs from")
+    assert Path(chosen) == settings.program, f"scripts/run started {chosen}, not this tree's {settings.program}"
+    if runs_32bit_code():
+        assert "qemu" not in output, f"scripts/run ran the program through qemu-user on a host that runs 32-bit code: {output}"
 
 
 def test_started_on_a_display_escape_ends_it(settings):
@@ -153,6 +175,9 @@ def test_started_on_a_display_escape_ends_it(settings):
                              settings.start_seconds)
         assert windows and process.poll() is None, \
             f"no program window within {settings.start_seconds:.0f} s; scripts/run: {process.poll()}"
+        if runs_32bit_code():
+            emulated = {pid: line for pid, line in marked(env["E2E_RUN_MARK"]).items() if "qemu" in line}
+            assert not emulated, f"the program runs through qemu-user on a host that runs 32-bit code: {emulated}"
         assert screen.focus(windows[0]), "the program's window did not take the focus within 30 s"
         screen.tap("Escape")
         try:
@@ -168,6 +193,7 @@ def test_started_on_a_display_escape_ends_it(settings):
         if process.poll() is None:
             process.kill()
             process.communicate()
+        end_marked(env["E2E_RUN_MARK"])
         screen.close()
         subprocess.run(["bash", "-c", 'source "$1" && "$WINESERVER" -k', "env", str(settings.tree / "wine-env")],
                        stdin=subprocess.DEVNULL, capture_output=True)
@@ -220,8 +246,9 @@ def walked(settings, tmp_path_factory):
     record = None
     if (pictures / "walk.json").exists():
         record = json.loads((pictures / "walk.json").read_text())
-    return {"result": result, "seconds": seconds, "pictures": pictures, "record": record,
-            "left": nothing_left(settings, env["E2E_RUN_MARK"]), "states": {}}
+    left = nothing_left(settings, env["E2E_RUN_MARK"])
+    end_marked(env["E2E_RUN_MARK"])
+    return {"result": result, "seconds": seconds, "pictures": pictures, "record": record, "left": left, "states": {}}
 
 
 def test_walk_ends_and_leaves_nothing_running(settings, walked):
@@ -262,11 +289,13 @@ def walked_state(start, ms):
 
 def bounds_of(stop, turn):
     """The band of a stop's hold: four of the slowest spans' frames at each
-    end, or what the walk's screenshots measured of the frames in progress
-    there, where that is more."""
+    end, or where that is less, at the release the frame in progress there
+    as the walk's screenshots bound it, and at the press the longest frame
+    they saw while the key moved the view (the walk carries no judge to fit
+    the first of them, as the keys' test does)."""
     shortest, longest = stop["held_ms"]
     return verdicts.held_key_bounds(shortest, longest, stop["frame_ms"], verdicts.HALF_TURN_MS if turn else None,
-                                    press_ms=stop.get("press_ms") or 0, release_ms=stop.get("release_ms") or 0)
+                                    press_ms=stop.get("moving_frame_ms") or 0, release_ms=stop.get("release_ms") or 0)
 
 
 def fit_walk_then_turn(judge, picture, start, walk, turn):

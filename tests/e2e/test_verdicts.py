@@ -145,8 +145,8 @@ HALF_TURN = verdicts.HALF_TURN_MS
      (1, 1998, 175, 3996, 999.0, -1136.0, 0, 1)),
     ("A held 0.7 s at frames of 318 ms: the band reaches half a turn", 700, 730, 318, HALF_TURN, (0, 0),
      (1, 2002, 175, 4004, 1001.0, -1144.0, 0, 0)),
-    ("a fractional frame time: the ends cut to whole ms", 600, 620, 16.7, None, (0, 0),
-     (533, 686, 266, 1373, 343.4, 1066.4, 1, 1)),
+    ("a fractional frame time: the band's ends rounded outwards to whole ms", 600, 620, 16.7, None, (0, 0),
+     (533, 687, 266, 1374, 343.4, 1066.4, 1, 1)),
     # A frame in progress at a key, measured longer than four spans' means.
     ("a long frame at the release lowers the low end alone", 1000, 1010, 20, None, (0, 400),
      (600, 1090, 300, 2180, 545.0, 1200.0, 1, 1)),
@@ -476,38 +476,44 @@ def test_still_limit_ms(allowed_ms, frame_ms, expected):
 
 
 @pytest.mark.parametrize("frame_ms, expected", cases(
-    # A frame in; a second, eight frames and 0.3 s, up to a whole number of
-    # seconds and a half; four frames after.
-    ("fast frames: two seconds and a half, half a second in and after", 80, (0.5, 2.5, 3.5)),
-    ("slow frames", 480, (0.5, 5.5, 7.92)),
-    ("frames of 820 ms, as emulated on a busy machine", 820, (0.82, 8.5, 12.6)),
+    # A frame in; a second, eight frames and 0.3 s, up to a loss of a second
+    # and a half or two and a half off a whole turn; eight frames after.
+    ("fast frames: two seconds and a half, half a second in, a second after", 80, (0.5, 2.5, 4.0)),
+    ("frames of 200 ms: three and a half", 200, (0.5, 3.5, 5.6)),
+    ("slow frames: six and a half", 480, (0.5, 6.5, 10.84)),
+    ("frames of 820 ms, as emulated on a busy machine: ten and a half", 820, (0.82, 10.5, 17.88)),
 ))
 def test_stop_in_turn(frame_ms, expected):
     assert verdicts.stop_in_turn(frame_ms) == pytest.approx(expected)
 
 
 @pytest.mark.parametrize("stop_s, low_ms, high_ms, told", cases(
-    ("two seconds and a half beyond a band of 800 ms", 2.5, 1000, 1800, True),
+    ("a loss of a second and a half beyond a band of 800 ms", 2.5, 1000, 1800, True),
     ("but not beyond one of 1300 ms", 2.5, 1000, 2300, False),
-    ("a stop a cap would shorten by a whole number of quarter turns", 3.1, 1000, 1100, False),
+    ("a loss that a whole turn brings back within the band", 5.7, 1000, 1700, False),
+    ("a loss within a quarter second of a whole number of quarter turns", 3.1, 1000, 1100, False),
 ))
 def test_cap_untold(stop_s, low_ms, high_ms, told):
     assert (verdicts.cap_untold(stop_s, low_ms, high_ms) is None) is told
 
 
-@pytest.mark.parametrize("frame_ms", [20, 125, 250, 480, 820])
-def test_a_planned_stop_tells_a_cap(frame_ms):
+@pytest.mark.parametrize("frame_ms, told", [(20, True), (80, True), (128, True), (150, True), (160, False),
+                                             (480, False)])
+def test_a_planned_stop_tells_a_cap_at_frames_under_160_ms(frame_ms, told):
     # Played on time, at frames as slow as planned, a hold with a spread of
-    # 10 ms and its ends four frames each: a capped frame is told.
+    # 10 ms and its ends four frames each: beyond, the band of eight frames
+    # reaches within a quarter second of the second and a half that a cap
+    # loses off a whole turn, where the heading repeats.
     plan = verdicts.stop_in_turn(frame_ms)
     held_ms = plan.hold_s * 1000
     bounds = verdicts.held_key_bounds(held_ms, held_ms + 10, frame_ms)
-    assert verdicts.cap_untold(plan.length_s, bounds.low, bounds.high) is None
+    assert (verdicts.cap_untold(plan.length_s, bounds.low, bounds.high) is None) is told
 
 
 @pytest.mark.parametrize("ends, expected", cases(
     ("four of twice the frames at each end", (0, 0, 0, 0), (1830, 2170)),
-    ("a long frame at D's press: A's time alone loses it", (0, 400, 0, 0), (1590, 2170)),
+    ("a long frame at D's press: A's time alone loses it, and four frames at A's release",
+     (0, 400, 0, 0), (1510, 2170)),
     ("frames at A's press and D's release: A's time alone gains both", (100, 0, 100, 0), (1830, 2210)),
 ))
 def test_cancelled_bounds(ends, expected):

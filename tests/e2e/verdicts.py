@@ -158,7 +158,7 @@ def held_key_bounds(shortest_ms, longest_ms, frame_ms, half_turn_ms=None, press_
     half_most = high / 2
     twice_least = 2 * (shortest_ms - lost)
     return HeldBounds(
-        low=int(low), high=int(high), fit_from=int(fit_from), fit_to=int(2 * high),
+        low=math.floor(low), high=math.ceil(high), fit_from=int(fit_from), fit_to=math.ceil(2 * high),
         half_most=float(f"{half_most:.1f}"), twice_least=float(f"{twice_least:.1f}"),
         factor_told=half_most < low and twice_least > high,
         way_told=half_turn_ms is None or high < half_turn_ms)
@@ -444,11 +444,14 @@ def cancelled_bounds(a_held, d_held, frame_ms, ends=(0, 0, 0, 0)) -> HeldBounds:
     """The band of a turn key held A_HELD (shortest, longest) ms with the
     other turn key held D_HELD within it, at frames of up to FRAME_MS, ENDS
     what was measured of the frames in progress at A's press, D's press, D's
-    release and A's release: A's time alone less D's, whose four edges are
-    each a frame out at the most. A's time alone gains at A's press and at
-    D's release, and loses at D's press and at A's release."""
-    return held_key_bounds(a_held[0] - d_held[1], a_held[1] - d_held[0], 2 * frame_ms,
-                           press_ms=(ends[0] or 0) + (ends[2] or 0), release_ms=(ends[1] or 0) + (ends[3] or 0))
+    release and A's release: A's time alone less D's. A's time alone gains
+    at A's press and at D's release, and loses at D's press and at A's
+    release, each up to four frames or what was measured there."""
+    def at(end):
+        return max(KEY_LATE_FRAMES * frame_ms, end or 0)
+
+    return held_key_bounds(a_held[0] - d_held[1], a_held[1] - d_held[0], 0,
+                           press_ms=at(ends[0]) + at(ends[2]), release_ms=at(ends[1]) + at(ends[3]))
 
 
 class Headings(NamedTuple):
@@ -511,29 +514,39 @@ class StopPlan(NamedTuple):
 
 def stop_in_turn(frame_ms) -> StopPlan:
     """A stop of the program within a held turn key, at frames of up to
-    FRAME_MS (the floor's allowance): a frame into the turn (half a second
-    at the least); longer than a frame capped at one second by the band of
-    a hold at such frames (KEY_LATE_FRAMES at each end) and 0.3 s, two
-    seconds at the least, so that such a cap is told (cap_untold); and a
-    whole number of seconds and a half, so that the turn a
-    capped frame loses is half a quarter turn off every whole number of
-    quarter turns, along which a corridor looks alike. The key is let go
-    KEY_LATE_FRAMES frames (half a second at the least) after the stop."""
+    FRAME_MS: a frame into the turn (half a second at the least); longer
+    than a frame capped at one second by the band of a hold at such frames
+    (KEY_LATE_FRAMES at each end) and 0.3 s, two seconds at the least, so
+    that such a cap is told (cap_untold); and so long that the turn a capped
+    frame loses is a whole number of seconds and a half, a second and a half
+    or two and a half off every whole turn: the heading repeats every full
+    turn, and along a corridor every quarter turn. The key is let go twice
+    KEY_LATE_FRAMES frames (a second at the least) after the stop, so that
+    the turn is seen again after the first frames that follow it."""
     frame_s = frame_ms / 1000
     at = max(0.5, frame_s)
-    length = math.ceil(max(2.0, 1.3 + 2 * KEY_LATE_FRAMES * frame_s) - 0.5) + 0.5
-    return StopPlan(at, length, at + length + max(0.5, KEY_LATE_FRAMES * frame_s))
+    least = max(2.0, 1.3 + 2 * KEY_LATE_FRAMES * frame_s)
+    turns = 0
+    while True:
+        for loss in (1.5, 2.5):
+            if 1 + 4 * turns + loss >= least:
+                length = 1 + 4 * turns + loss
+                return StopPlan(at, length, at + length + max(1.0, 2 * KEY_LATE_FRAMES * frame_s))
+        turns += 1
 
 
 def cap_untold(stop_s, low_ms, high_ms) -> str | None:
     """Why a stop of STOP_S within a turn held to the band LOW_MS to HIGH_MS
     cannot tell a frame capped at one second, None where it can: the turn
-    such a cap loses must put the count a quarter second beyond the band,
-    and lie a quarter second off every whole number of quarter turns."""
+    such a cap loses, taken to the nearest whole turn (where the heading
+    repeats), must put the count a quarter second beyond the band, and lie a
+    quarter second off every whole number of quarter turns."""
     loss_s = stop_s - 1
-    if loss_s * 1000 - (high_ms - low_ms) < 250:
-        return (f"a frame capped at a second would lose {loss_s:.2f} s of the stop of {stop_s:.2f} s, not a quarter "
-                f"second beyond the band of {high_ms - low_ms} ms")
+    off_turns_s = abs(loss_s - 4 * round(loss_s / 4))
+    if off_turns_s * 1000 - (high_ms - low_ms) < 250:
+        return (f"a frame capped at a second would lose {loss_s:.2f} s of the stop of {stop_s:.2f} s, "
+                f"{off_turns_s:.2f} s off a whole number of turns, not a quarter second beyond the band of "
+                f"{high_ms - low_ms} ms")
     if abs(loss_s - round(loss_s)) < 0.25:
         return (f"a frame capped at a second would lose {loss_s:.2f} s of the stop of {stop_s:.2f} s, within a "
                 "quarter second of a whole number of quarter turns")
