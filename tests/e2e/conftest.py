@@ -41,7 +41,7 @@ def pytest_runtest_makereport(item, call):
     if report.when == "call" and report.passed and untold is not None and untold.reasons:
         report.outcome = "skipped"
         report.longrepr = (str(item.path), item.location[1] or 0,
-                           "Skipped: every other verdict passed, but the machine could not tell: "
+                           "Skipped: every other verdict of this test passed, but the machine could not tell: "
                            + "; ".join(untold.reasons))
     if not report.passed:
         item.parent.keep_pictures = True

@@ -146,12 +146,17 @@ def begun_at_rest(run, played, step, kind, start, sign):
     """How long the frame in progress at step STEP can have run before it,
     in ms, where the picture stood still at START before it: the turn or
     walk (KIND, the way SIGN) that the first look to change shows, counted
-    from that frame's start; None where no look changed."""
+    from that frame's start; None where no look changed, or the first went
+    the other way or further than the search reaches."""
     number = first_change(played, step)
     if number is None:
         return None
     most = verdicts.HALF_TURN_MS - 1 if kind == "turn" else 2 * verdicts.HALF_TURN_MS
-    ms, _ = run.judge.fit(played.looks[number].pixels, kind, start, *((1, most) if sign > 0 else (-most, -1)))
+    ms, _ = run.judge.fit(played.looks[number].pixels, kind, start, 1, most, either_way=True)
+    # A look that went the other way, or beyond the search, measures
+    # nothing: the program's own fault must not widen its band.
+    if ms * sign <= 0 or abs(ms) >= most - 1:
+        return None
     return abs(ms) + verdicts.STILL_MS
 
 
