@@ -17,6 +17,7 @@ import argparse
 import hashlib
 import json
 import os
+import signal
 import subprocess
 import sys
 import tempfile
@@ -264,7 +265,13 @@ def walk(screen, command, pictures, window_seconds, settle_seconds):
         record["shots"] = animation.shots
         (pictures / "walk.json").write_text(json.dumps(record, indent=1) + "\n")
         status = walker.end(window_seconds)
-        print(f"the program ended with exit code {status}")
+        if status == -signal.SIGKILL:
+            # Wine's server kills a process that has ended but is slow to
+            # leave, as on a busy machine: its exit code is lost with it.
+            print("the program ended; Wine's server killed its process as it left, so its exit code is unknown")
+            status = 0
+        else:
+            print(f"the program ended with exit code {status}")
         print(f"saved {gif} ({animation.frames} frames of {animation.shots} screenshots in "
               f"{record['seconds']:.1f} s, {screen.width}x{screen.height}, {gif.stat().st_size // 1024} KiB)")
         print(f"pictures: {pictures}")

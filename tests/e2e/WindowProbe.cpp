@@ -5,6 +5,7 @@
 //   WindowProbe count-boxes         print how many such boxes are open
 //   WindowProbe restore             restore the main window from its minimised state
 //   WindowProbe workarea            print the work area (SPI_GETWORKAREA): the screen less the panels
+//   WindowProbe exit TIMEOUT_MS     hold the main window's process, then print its exit code once it ends
 #include <windows.h>
 
 #include <cstdio>
@@ -114,6 +115,34 @@ int PrintBoxes(DWORD timeoutMs)
     return 0;
 }
 
+// The exit code as Windows gives it: Wine's server may kill a process that
+// has ended but is slow to leave, and its Unix status then tells nothing.
+int PrintExitCode(DWORD timeoutMs)
+{
+    HWND window = MainWindow();
+    DWORD processId = 0;
+    if (window == nullptr || GetWindowThreadProcessId(window, &processId) == 0) {
+        std::printf("found=0\n");
+        return 1;
+    }
+    HANDLE process = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId);
+    if (process == nullptr) {
+        std::printf("found=1\nopened=0\n");
+        return 1;
+    }
+    std::printf("holding=%lu\n", static_cast<unsigned long>(processId));
+    std::fflush(stdout);
+    DWORD code = 0;
+    const bool ended = WaitForSingleObject(process, timeoutMs) == WAIT_OBJECT_0 && GetExitCodeProcess(process, &code);
+    CloseHandle(process);
+    if (!ended) {
+        std::printf("ended=0\n");
+        return 1;
+    }
+    std::printf("exit=%lu\n", static_cast<unsigned long>(code));
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -146,11 +175,13 @@ int main(int argc, char** argv)
                         work.bottom - work.top);
             result = 0;
         }
+    } else if (command == "exit") {
+        result = PrintExitCode(timeoutMs);
     } else if (command == "count-boxes") {
         std::printf("boxes=%u\n", static_cast<unsigned>(ProgramBoxes().size()));
         result = 0;
     } else {
-        std::fprintf(stderr, "usage: WindowProbe window|boxes TIMEOUT_MS | press | count-boxes | restore | workarea\n");
+        std::fprintf(stderr, "usage: WindowProbe window|boxes|exit TIMEOUT_MS | press | count-boxes | restore | workarea\n");
     }
     std::fflush(stdout);
     return result;

@@ -116,8 +116,13 @@ def check_floor(run, program, held_ms=None, held_rates=""):
 
 
 def planned_frame_ms(run, program):
-    """The frames a step's length is planned for: the slowest that the floor
-    allows, or the program's slowest span so far where that is slower (a
-    floor measured beside the program may have cleared it). A longer step
-    tells more; it widens no allowance."""
-    return max(run.floor.allowed_ms(), program.slowest_frame_ms() or 0)
+    """The frames a step's length is planned for: twice the program's
+    slowest span so far, within the slowest that the floor allows (where
+    the program has shown no span yet, that). A floor measured on a busy
+    machine allows frames far slower than the program's; a step planned
+    at those would run for minutes. Where the program slows further, a
+    verdict its step cannot tell is untold; no allowance grows with a
+    plan."""
+    slowest = program.slowest_frame_ms()
+    allowed = run.floor.allowed_ms()
+    return allowed if slowest is None else min(allowed, 2 * slowest)

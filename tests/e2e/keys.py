@@ -330,14 +330,14 @@ class FollowedTurn(NamedTuple):
 
 def followed_turn(run, program, name, key, start, sign, what):
     """A held turn key (A, or D for SIGN -1), judged with a speed off by a
-    factor of two and its way told at the slowest frames that the floor
-    allows. A picture tells a heading only within half a turn, and a hold
+    factor of two and its way told at the frames it is planned for
+    (floor.planned_frame_ms). A picture tells a heading only within half a turn, and a hold
     within that tells a factor of two only at frames under about 120 ms
     (verdicts.hold_tells): so the key is held for sixteen such frames, and
     the turn followed through the looks while it is down, each a small step
     from the last; the settled picture is fitted within half a turn of where
     they lead, and must match it."""
-    seconds = verdicts.hold_seconds(0.45, 600, run.floor.allowed_ms())
+    seconds = verdicts.hold_seconds(0.45, 600, planned_frame_ms(run, program))
     played = play(run, program, [(0, ("down", key)), (seconds, ("up", key))])
     ends = (begun_at_rest(run, played, 0, "turn", start, sign), begun_in_motion(played, 1))
     count = held_count(run, played, what, sign, ends)

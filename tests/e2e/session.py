@@ -4,6 +4,7 @@ its focus and keys from the X side, the exit. Every program started is ended
 with the session."""
 import contextlib
 import os
+import re
 import signal
 import subprocess
 from pathlib import Path
@@ -82,8 +83,38 @@ class Run:
             program.end(self.screen)
 
     def wait_exit(self, program):
-        """The program's exit code once it has ended (wine.exit_code)."""
+        """The program's Unix exit status once it has ended (wine.exit_code)."""
         return wine_room.exit_code(program, self.settings.exit_seconds)
+
+    def end_by_keys(self, program, *chord):
+        """Ends the program by CHORD (Escape, Alt+F4) and returns its exit
+        code as Windows gives it: WindowProbe holds the program's process
+        before the keys go and reads the code once it has ended. Wine's
+        server kills a process that has ended but is slow to leave (a busy
+        machine, a 32-bit process): its Unix status is then SIGKILL's, and
+        must otherwise be the same code."""
+        seconds = self.settings.exit_seconds
+        watcher = subprocess.Popen([self.wine.loader, str(self.settings.probe), "exit", str(int(seconds * 1000))],
+                                   env=self.wine.env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                   stderr=subprocess.DEVNULL, text=True)
+        holding = watcher.stdout.readline()
+        if not holding.startswith("holding="):
+            rest = watcher.communicate()[0]
+            program_gone(program, f"WindowProbe could not hold the program's process: {holding}{rest}".strip())
+        self.send_keys(program, *chord)
+        try:
+            answer = watcher.communicate(timeout=seconds + self.settings.start_seconds)[0]
+        except subprocess.TimeoutExpired:
+            watcher.kill()
+            answer = watcher.communicate()[0]
+        status = wine_room.exit_code(program, seconds)
+        found = re.search(r"^exit=(\d+)$", answer, re.M)
+        if found is None:
+            program_gone(program, f"WindowProbe saw the program's process not end: {answer.strip()}")
+        code = int(found.group(1))
+        assert status in (code & 0xFF, -signal.SIGKILL), \
+            f"the program's exit code was {code} on the Windows side, but its process ended with status {status}"
+        return code
 
     # The Windows side
 

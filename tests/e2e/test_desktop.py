@@ -308,5 +308,4 @@ def test_letting_go_of_w_stops_the_walk(desktop_run, program, walked, returned):
 
 
 def test_escape_ends_the_program_with_0(desktop_run, program, returned):
-    desktop_run.send_keys(program, "Escape")
-    assert desktop_run.wait_exit(program) == 0, "exit code after Escape"
+    assert desktop_run.end_by_keys(program, "Escape") == 0, "exit code after Escape"

@@ -44,5 +44,4 @@ def test_device_refused(run):
     assert run.probe(program, "count-boxes")[0].get("boxes") == "0", "a box after the keys"
     assert program.alive(), "the program ended on its own"
 
-    run.send_keys(program, "Escape")
-    assert run.wait_exit(program) == 0, "exit code after Escape"
+    assert run.end_by_keys(program, "Escape") == 0, "exit code after Escape"

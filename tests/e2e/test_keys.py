@@ -7,10 +7,10 @@ test that asserts on what its step found. Every held key's count is found by
 fitting the whole settled picture to the reference frame, and held to the
 band of the hold as it was measured, at the frames measured across it and
 in progress at its ends, once those have passed the floor's check. Each hold
-is chosen from the slowest frames that the floor allows, so that a speed off
-by a factor of two is told wherever the program's frames pass the floor; a
-turn is followed while held, so that a hold longer than half a turn still
-tells its way.
+is planned for twice the program's slowest frames so far, within the floor's
+allowance (floor.planned_frame_ms), so that a speed off by a factor of two is
+told where the frames stay so; a turn is followed while held, so that a hold
+longer than half a turn still tells its way.
 """
 import math
 from typing import NamedTuple
@@ -21,7 +21,7 @@ import keys
 import verdicts
 from floor import measure_floor, planned_frame_ms
 from judging import START_STATE, judge_frame, region_means
-from verdicts import KEY_LATE_FRAMES, hold_seconds, hold_tells, scaled_region
+from verdicts import KEY_LATE_FRAMES, hold_seconds, scaled_region
 
 # A quarter turn and one cell (2 units) per second of a held key.
 TURN_PER_MS = math.pi / 2000
@@ -73,21 +73,21 @@ def start_view(module_run, program):
 
 @pytest.fixture(scope="module")
 def keys_together(module_run, program, start_view):
-    """W and S together from the start, for sixteen of the slowest frames
-    that the floor allows and a second at the least."""
-    seconds = hold_seconds(1.0, 4, module_run.floor.allowed_ms())
+    """W and S together from the start, for sixteen of the frames planned
+    for and a second at the least."""
+    seconds = hold_seconds(1.0, 4, planned_frame_ms(module_run, program))
     return keys.walk_keys_together(module_run, program, "w-and-s", START_STATE, seconds)
 
 
 @pytest.fixture(scope="module")
 def walked(module_run, program, keys_together):
     """W along row 5, whose heading is the start's exactly (the last step
-    only walked), for sixteen of the slowest frames that the floor allows,
-    but 4 s at the most: 8 units, which even with a frame of a second
+    only walked), for sixteen of the frames planned for, but 4 s at the
+    most: 8 units, which even with a frame of a second
     counted on top keeps the eye in the open corridor, short of the far wall
     11 units away. That tells a factor of two up to frames of 330 ms;
     beyond, S tells it."""
-    seconds = hold_seconds(0.6, 4, module_run.floor.allowed_ms())
+    seconds = hold_seconds(0.6, 4, planned_frame_ms(module_run, program))
     return keys.held_walk(module_run, program, "walked", "w", seconds, keys_together.judged.state, 1,
                           "W walked forward")
 
@@ -112,7 +112,7 @@ def outside(module_run, program, walked, turned_back):
     where the far plane cuts the long faces of row 6): the walk's factor of
     two is told up to frames of some 700 ms."""
     walked_s = walked.count.counted / 1000
-    seconds = hold_seconds(walked_s + 3.2, walked_s + 5, module_run.floor.allowed_ms())
+    seconds = hold_seconds(walked_s + 3.2, walked_s + 5, planned_frame_ms(module_run, program))
     return keys.held_walk(module_run, program, "outside", "s", seconds, turned_back.judged.state, -1,
                           "S walked back")
 
@@ -136,8 +136,8 @@ def round_the_corner(module_run, program, outside):
 
 @pytest.fixture(scope="module")
 def stopped(module_run, program, together):
-    """A held with the program stopped within it, long enough at the slowest
-    frames the floor allows to tell a frame capped at a second."""
+    """A held with the program stopped within it, long enough at the frames
+    planned for to tell a frame capped at a second."""
     return keys.stopped_turn(module_run, program, "stopped", together.judged.state,
                              "A held while the program was stopped")
 
@@ -156,8 +156,8 @@ def from_the_corner(round_the_corner):
 
 @pytest.fixture(scope="module")
 def together(module_run, program, round_the_corner):
-    """A held, D pressed and let go within it; each part held for some
-    frames that the floor allows, but half a second at the least."""
+    """A held, D pressed and let go within it; each part held for some of
+    the frames planned for, but half a second at the least."""
     frame_s = planned_frame_ms(module_run, program) / 1000
     return keys.turns_together(module_run, program, "turns-together", from_the_corner(round_the_corner),
                                max(0.5, 6 * frame_s), max(0.75, 4 * frame_s + 0.4), max(0.5, 6 * frame_s))
@@ -198,7 +198,7 @@ def test_w_and_s_held_together_leave_the_camera_still(keys_together, untold):
 
 
 def test_w_walks_forward(walked, untold):
-    untold.add(*walked.count.untold(speed_asked=hold_tells(walked.count.shortest / 1000, walked.count.allowed_ms)))
+    untold.add(*walked.count.untold())
     assert walked.count.within, walked.count.describe()
 
 
@@ -288,8 +288,7 @@ def test_a_frame_of_seconds_is_counted_whole(stopped, untold):
 
 
 def test_escape_ends_the_program_with_0(module_run, program):
-    module_run.send_keys(program, "Escape")
-    assert module_run.wait_exit(program) == 0, "exit code after Escape"
+    assert module_run.end_by_keys(program, "Escape") == 0, "exit code after Escape"
 
 
 def test_the_frames_went_through_the_back_end_asked_for(module_run, program):

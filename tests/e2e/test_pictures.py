@@ -63,8 +63,7 @@ def test_pictures_at_rest_and_after_motion(run):
     if alt_enter:
         alt_enter_then_escape(run, program, turned)
         return
-    run.send_keys(program, "Escape")
-    assert run.wait_exit(program) == 0, "exit code after Escape"
+    assert run.end_by_keys(program, "Escape") == 0, "exit code after Escape"
     run.check_back_end(program)
 
 
@@ -85,8 +84,7 @@ def alt_enter_then_escape(run, program, state):
     assert window["client"] == f"{run.screen.width},{run.screen.height}"
     expect_match(program, judge_frame(run, program, "full-screen", start=state), "full screen")
 
-    run.send_keys(program, "Escape")
-    assert run.wait_exit(program) == 0, "exit code after Alt+Enter and Escape"
+    assert run.end_by_keys(program, "Escape") == 0, "exit code after Alt+Enter and Escape"
     run.check_back_end(program)
     log = program.log()
     # Full screen after Alt+Enter ("windowed 0"), and windowed again
@@ -116,6 +114,5 @@ def test_start_view_on_a_screen_of_another_shape(run):
         program = run.start("program")
         assert run.window(program)["client"] == f"{width},{height}"
         expect_match(program, judge_frame(run, program, f"start-{width}x{height}"), "the start view")
-        run.send_keys(program, "Escape")
-        assert run.wait_exit(program) == 0, "exit code after Escape"
+        assert run.end_by_keys(program, "Escape") == 0, "exit code after Escape"
         run.check_back_end(program)

@@ -23,7 +23,7 @@ import verdicts
 import xdisplay
 from judging import START_STATE
 from waiting import wait_until
-from wine import TITLE
+from wine import TITLE, Wine
 
 ROOT = Path(__file__).resolve().parents[2]
 RUN = ROOT / "scripts" / "run"
@@ -178,15 +178,26 @@ def test_started_on_a_display_escape_ends_it(settings):
         if runs_32bit_code():
             emulated = {pid: line for pid, line in marked(env["E2E_RUN_MARK"]).items() if "qemu" in line}
             assert not emulated, f"the program runs through qemu-user on a host that runs 32-bit code: {emulated}"
+        # The exit code from the Windows side: Wine's server may kill a
+        # process that has ended but is slow to leave, and scripts/run, which
+        # ends as the program's process, then with it.
+        wine = Wine(settings.tree, settings.dxvk, display.name)
+        watcher = subprocess.Popen([wine.loader, str(settings.probe), "exit", str(int(settings.exit_seconds * 1000))],
+                                   env=wine.env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                   stderr=subprocess.DEVNULL, text=True)
+        holding = watcher.stdout.readline()
+        assert holding.startswith("holding="), f"WindowProbe could not hold the program's process: {holding}"
         assert screen.focus(windows[0]), "the program's window did not take the focus within 30 s"
         screen.tap("Escape")
         try:
             output = process.communicate(timeout=settings.exit_seconds)[0]
         except subprocess.TimeoutExpired:
             pytest.fail(f"scripts/run did not end within {settings.exit_seconds:.0f} s of Escape")
+        answer = watcher.communicate(timeout=settings.exit_seconds)[0]
+        assert "exit=0" in answer.split(), f"the program's exit code on the Windows side: {answer.strip()}"
         print(output)
         expect_this_tree(settings, output)
-        assert process.returncode == 0, f"scripts/run ended with {process.returncode}: {output}"
+        assert process.returncode in (0, -signal.SIGKILL), f"scripts/run ended with {process.returncode}: {output}"
         left = nothing_left(settings, env["E2E_RUN_MARK"])
         assert not left, f"left running after scripts/run ended: {left}"
     finally:
@@ -255,7 +266,10 @@ def test_walk_ends_and_leaves_nothing_running(settings, walked):
     result = walked["result"]
     expect_this_tree(settings, result.stdout)
     assert result.returncode == 0, f"scripts/run ended with {result.returncode}: {result.stdout}{result.stderr}"
-    assert "the program ended with exit code 0" in result.stdout, result.stdout
+    # Its exit code is judged on the display, from the Windows side; here
+    # Wine's server may have killed the ended process as it left.
+    assert ("the program ended with exit code 0" in result.stdout
+            or "Wine's server killed its process as it left" in result.stdout), result.stdout
     assert not walked["left"], f"left running after scripts/run ended: {walked['left']}"
 
 

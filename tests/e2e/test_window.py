@@ -22,10 +22,8 @@ def test_window_and_its_endings(run):
     assert run.screen.window_geometry(shown[0]) == (0, 0, run.screen.width, run.screen.height)
     assert run.screen.window_title(shown[0]) == TITLE
 
-    run.send_keys(program, "Escape")
-    assert run.wait_exit(program) == 0, "exit code after Escape"
+    assert run.end_by_keys(program, "Escape") == 0, "exit code after Escape"
 
     program = run.start("program-alt-f4")
     run.window(program, "the window, the second time,")
-    run.send_keys(program, "Alt_L", "F4")
-    assert run.wait_exit(program) == 0, "exit code after Alt+F4"
+    assert run.end_by_keys(program, "Alt_L", "F4") == 0, "exit code after Alt+F4"
