@@ -326,9 +326,10 @@ class FollowedTurn(NamedTuple):
     followed: Followed
     judged: object
     played: Played
+    seconds: float
 
 
-def followed_turn(run, program, name, key, start, sign, what):
+def followed_turn(run, program, name, key, start, sign, what, seconds=None):
     """A held turn key (A, or D for SIGN -1), judged with a speed off by a
     factor of two and its way told at the frames it is planned for
     (floor.planned_frame_ms). A picture tells a heading only within half a turn, and a hold
@@ -336,8 +337,9 @@ def followed_turn(run, program, name, key, start, sign, what):
     (verdicts.hold_tells): so the key is held for sixteen such frames, and
     the turn followed through the looks while it is down, each a small step
     from the last; the settled picture is fitted within half a turn of where
-    they lead, and must match it."""
-    seconds = verdicts.hold_seconds(0.45, 600, planned_frame_ms(run, program))
+    they lead, and must match it. SECONDS, where given, is the hold planned
+    for a turn before it, which this one is to undo."""
+    seconds = seconds or verdicts.hold_seconds(0.45, 600, planned_frame_ms(run, program))
     played = play(run, program, [(0, ("down", key)), (seconds, ("up", key))])
     ends = (begun_at_rest(run, played, 0, "turn", start, sign), begun_in_motion(played, 1))
     count = held_count(run, played, what, sign, ends)
@@ -349,7 +351,7 @@ def followed_turn(run, program, name, key, start, sign, what):
     half = verdicts.HALF_TURN_MS - 1
     judgement = expect_match(program, judge_frame(run, program, name, "turn", start, (turn.last - half, turn.last + half)),
                              what)
-    return FollowedTurn(count._replace(counted=judgement.fitted), turn, judgement, played)
+    return FollowedTurn(count._replace(counted=judgement.fitted), turn, judgement, played, seconds)
 
 
 class WentOn(NamedTuple):

@@ -101,8 +101,10 @@ def turned(module_run, program, walked):
 
 @pytest.fixture(scope="module")
 def turned_back(module_run, program, turned):
+    """D held as long as A was, so that it turns the eye back to the start's
+    heading, a few frames' turn at the most."""
     return keys.followed_turn(module_run, program, "turned-back", "d", turned.judged.state, -1,
-                              "D turned back to the right")
+                              "D turned back to the right", seconds=turned.seconds)
 
 
 @pytest.fixture(scope="module")
