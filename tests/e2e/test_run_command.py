@@ -312,11 +312,11 @@ def bounds_of(stop, turn):
                                     press_ms=stop.get("moving_frame_ms") or 0, release_ms=stop.get("release_ms") or 0)
 
 
-def fit_walk_then_turn(judge, picture, start, walk, turn):
+def _walk_then_turn_from(judge, picture, start, walk, turn, middle):
     """A walk within the band WALK, then the turn that fits PICTURE best
     within TURN's fit range: the walk by golden section on the mean of the
-    best turn's frame, each turn sought near the one first found."""
-    middle = (walk.low + walk.high) / 2
+    best turn's frame, each turn sought near the one first found along
+    the walk at MIDDLE."""
     first, _ = judge.fit(picture, "turn", walked_state(start, middle), turn.fit_from, turn.fit_to)
 
     def best(walk_ms):
@@ -340,6 +340,23 @@ def fit_walk_then_turn(judge, picture, start, walk, turn):
     walk_ms = a if fa[0] <= fb[0] else b
     _, turn_ms, state = fa if fa[0] <= fb[0] else fb
     return walk_ms, turn_ms, state
+
+
+def fit_walk_then_turn(judge, picture, start, walk, turn):
+    """_walk_then_turn_from the middle of the walk's band; where that path's
+    frame does not match, sought again from the band's ends and quarters,
+    as the first turn found along a walk off the path may lead the search
+    astray. The first that matches is kept, or else the least mean."""
+    best = None
+    quarter = (walk.high - walk.low) / 4
+    for middle in (walk.low + 2 * quarter, walk.low, walk.high, walk.low + quarter, walk.high - quarter):
+        walk_ms, turn_ms, state = _walk_then_turn_from(judge, picture, start, walk, turn, middle)
+        judgement = judge.compare(picture, state)
+        if best is None or (not judgement.matches, judgement.mean) < (not best[3].matches, best[3].mean):
+            best = walk_ms, turn_ms, state, judgement
+        if judgement.matches:
+            break
+    return best[:3]
 
 
 @pytest.mark.parametrize("number", [n for n, (_, name) in enumerate(ROUTE, 1) if name])
