@@ -203,16 +203,15 @@ class HeldCount(NamedTuple):
                 f"which allows {low} to {high} ms at frames of up to {self.frame_ms} ms ({self.rates}; the frames "
                 f"in progress at its ends ran up to {described_ends(self.ends)} before them)")
 
-    def untold(self, speed_asked=True):
+    def untold(self):
         """What the frames were too slow to tell: a turn's way, where the
-        band reaches half a turn, and where SPEED_ASKED, a speed off by a
-        factor of two."""
+        band reaches half a turn, and a speed off by a factor of two."""
         low, high = self.band
         why = []
         if not self.bounds.way_told:
             why.append(f"its band, {low} to {high} ms, reaches half a turn, {verdicts.HALF_TURN_MS} ms, so a turn "
                        "the wrong way would count as one the right way")
-        if speed_asked and not self.bounds.factor_told:
+        if not self.bounds.factor_told:
             why.append(f"half the speed would count up to {self.bounds.half_most} ms and twice the speed from "
                        f"{self.bounds.twice_least} ms, not both outside {low} to {high} ms, so a speed off by a "
                        "factor of two cannot be told")
@@ -221,15 +220,14 @@ class HeldCount(NamedTuple):
                 "too slow to tell" for reason in why]
 
 
-def held_count(run, played, what, sign, ends, turn=False, held=None, frame_ms=None):
+def held_count(run, played, what, sign, ends, held=None):
     """The band of a key held from step 0 to step 1 of PLAYED (or HELD,
-    shortest and longest, at FRAME_MS), ENDS measured at its two keys; its
-    count still to be fitted."""
+    shortest and longest), ENDS measured at its two keys; its count still to
+    be fitted. A turn is followed while held, so its way is never in doubt."""
     shortest, longest = held or played.between_ms(0, 1)
-    frame_ms = frame_ms or played.frame_ms
-    bounds = verdicts.held_key_bounds(shortest, longest, frame_ms, verdicts.HALF_TURN_MS if turn else None,
-                                      press_ms=ends[0] or 0, release_ms=ends[-1] or 0)
-    return HeldCount(what, shortest, longest, sign, frame_ms, played.rates, ends, bounds, float("nan"),
+    bounds = verdicts.held_key_bounds(shortest, longest, played.frame_ms, press_ms=ends[0] or 0,
+                                      release_ms=ends[-1] or 0)
+    return HeldCount(what, shortest, longest, sign, played.frame_ms, played.rates, ends, bounds, float("nan"),
                      run.floor.allowed_ms())
 
 
