@@ -148,9 +148,17 @@ ArcFit FitArc(const Image& picture, const Textures& textures, const CameraState&
         return Along(origin, direction, ms);
     };
 
-    // Each time over its whole range first, the turn first (the heading
+    // A long frame in progress at the turn key's press or release counts
+    // wholly on one side of it: it trades the turn against the walk before
+    // or after it, the walk's whole time kept. Those two trades first, in
+    // the order that fits better ...
+    const Arc pressTraded{-1, 1, 0};
+    const Arc releaseTraded{0, 1, -1};
+    const Arc pressFirst = line(line(guessed, pressTraded, -1e12, 1e12, false), releaseTraded, -1e12, 1e12, false);
+    const Arc releaseFirst = line(line(guessed, releaseTraded, -1e12, 1e12, false), pressTraded, -1e12, 1e12, false);
+    Arc arc = misfit(pressFirst) <= misfit(releaseFirst) ? pressFirst : releaseFirst;
+    // ... then each time over its whole range, the turn first (the heading
     // changes the picture most) ...
-    Arc arc = guessed;
     for (double Arc::*part : ARC_PARTS) {
         arc = line(arc, axis(part), -1e12, 1e12, false);
     }
