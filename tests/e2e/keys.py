@@ -428,10 +428,12 @@ def walk_with_a_turn(run, program, name, start, before_s, turn_s, after_s):
     fitted, state, judgement = fit_arc_sought(run.judge, picture.pixels, start, search)
     arc = judged(run, picture, fitted, state, judgement)
     path_untold = None
-    if not arc.matches and not verdicts.arc_tells(frame_ms):
-        path_untold = (f"the path round the corner: at frames of up to {frame_ms} ms ({played.rates}) the walk with a "
-                       f"turn is a few straight steps, which may fit no arc (told at frames of up to "
-                       f"{verdicts.ARC_FRAMES_MOST_MS} ms): the machine is too slow; {arc.describe()}")
+    if not arc.matches and not verdicts.arc_tells(frame_ms, ends[a_down:a_up + 1]):
+        path_untold = (f"the path round the corner: at frames of up to {frame_ms} ms ({played.rates}), the frames in "
+                       f"progress at A's press and release having run up to {described_ends(ends[a_down:a_up + 1])} "
+                       f"before them, the walk with a turn has straight steps that may fit no arc (told at frames of "
+                       f"up to {verdicts.ARC_FRAMES_MOST_MS} ms, and up to {verdicts.ARC_END_FRAME_MOST_MS} ms at "
+                       f"A's keys): the machine is too slow; {arc.describe()}")
     print(f"{name}: the frames in progress at W's press, A's press and release and W's release ran up to "
           f"{described_ends(ends)} before them")
     return WalkWithATurn(parts, search.bands, fitted, arc, went_on, frame_ms, played.rates, path_untold)

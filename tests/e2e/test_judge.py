@@ -275,37 +275,68 @@ def test_a_walk_round_the_corner_is_found_from_the_restarts(judge):
         assert low <= ms <= high
 
 
-def _walked_in_frames(start, held, frame_ms, first_ms):
-    """Where the program leaves the eye from START with W held HELD (the
-    walk before the turn, the turn, the walk after it, in ms) and A held
-    within it, at frames of FRAME_MS, the first ending FIRST_MS after W's
-    press: each frame turns by the whole frame while A is down at its end,
-    and then walks along the new heading."""
-    yaw, x, z = start
+def _frame_ends(held, frame_ms, first_ms, long_frame=None):
+    """When the frames end, in ms from W's press, while W is held HELD (the
+    walk before the turn, the turn, the walk after it): every FRAME_MS, the
+    first FIRST_MS on; LONG_FRAME, where given, (key, ms): one frame of MS
+    that ends a millisecond after A's "press" or "release"."""
     a_down, a_up, w_up = held[0], held[0] + held[1], sum(held)
-    end = first_ms
-    while end <= w_up:
+    ends = list(numpy.arange(first_ms, w_up + 1, frame_ms, dtype=float))
+    if long_frame:
+        long_end = {"press": a_down, "release": a_up}[long_frame[0]] + 1
+        begun = long_end - long_frame[1]
+        ends = [end for end in ends if end < begun] + [begun] + list(numpy.arange(long_end, w_up + 1, frame_ms))
+    return ends
+
+
+def _walked_in_frames(start, held, ends, frame_ms):
+    """Where the program leaves the eye from START with W held HELD and A
+    held within it, its frames ending at ENDS, the first begun FRAME_MS
+    before its end: each frame turns by the whole frame while A is down at
+    its end, and then walks along the new heading."""
+    yaw, x, z = start
+    a_down, a_up = held[0], held[0] + held[1]
+    last = ends[0] - frame_ms
+    for end in ends:
+        frame_ms, last = end - last, end
         if a_down <= end < a_up:
             yaw += math.pi / 2000 * frame_ms
         x -= math.sin(yaw) * 0.002 * frame_ms
         z += math.cos(yaw) * 0.002 * frame_ms
-        end += frame_ms
     return yaw, x, z
 
 
-@pytest.mark.parametrize("frame_ms, first_ms, matches", [
-    (400, 200, True),
-    (800, 500, False),
+# Two walks round the corner: the judge's own table's, and that of a run in
+# which a frame of 582 ms was in progress at A's press.
+CORNER = (-1.119971, -5.989148, -17.522098), (9286, 1000, 2505)
+CORNER_OF_A_RUN = (-1.396444, -4.242568, -11.824214), (7594, 1022, 2500)
+
+
+@pytest.mark.parametrize("corner, size, frame_ms, first_ms, long_frame, spans_ms, matches", [
+    (CORNER, (WIDTH, HEIGHT), 400, 200, None, 400, True),
+    (CORNER, (WIDTH, HEIGHT), 950, 475, None, 950, False),
+    # The frame in progress at A's press turns by its whole time and walks it
+    # along the new heading, taking it from the walk before the turn; the one
+    # at A's release walks straight what A was down for, giving the turn's
+    # time to the walk after it. Each is sought along that trade.
+    (CORNER_OF_A_RUN, (1280, 720), 54, 54, ("press", 300), 241, True),
+    (CORNER_OF_A_RUN, (1280, 720), 54, 54, ("release", 300), 241, True),
+    # A longer step cuts the corner, and may fit none.
+    (CORNER_OF_A_RUN, (1280, 720), 54, 54, ("press", 582), 241, False),
 ])
-def test_a_walk_round_the_corner_is_an_arc_only_at_frames_that_tell_it(judge, frame_ms, first_ms, matches):
+def test_a_walk_round_the_corner_is_an_arc_only_at_frames_that_tell_it(judge, corner, size, frame_ms, first_ms,
+                                                                       long_frame, spans_ms, matches):
     # The picture of a right program's path is told by an arc at frames the
     # verdict tells; beyond them a right path may fit none, and must be untold.
-    start, held = (-1.119971, -5.989148, -17.522098), (9286, 1000, 2505)
-    picture = _frame(judge, _walked_in_frames(start, held, frame_ms, first_ms))
-    search = verdicts.arc_search([(ms, ms + 2) for ms in held], frame_ms)
+    # Its bands are those of a play whose slowest span's frames were SPANS_MS.
+    start, held = corner
+    picture = _frame(judge, _walked_in_frames(start, held, _frame_ends(held, frame_ms, first_ms, long_frame), frame_ms),
+                     size)
+    measured = tuple(long_frame[1] if long_frame and long_frame[0] == key else 0 for key in ("press", "release"))
+    search = verdicts.arc_search([(ms, ms + 2) for ms in held], spans_ms, (0, *measured, 0))
     _, _, judgement = judging.fit_arc_sought(judge, picture, start, search)
     assert judgement.matches is matches
-    assert judgement.matches or not verdicts.arc_tells(frame_ms)
+    assert judgement.matches or not verdicts.arc_tells(spans_ms, tuple(end or spans_ms for end in measured))
 
 
 class _ScriptedJudge:

@@ -426,18 +426,26 @@ def arc_restarts(search: ArcSearch) -> list[tuple[float, float, float]]:
 
 
 # The slowest frames, in ms, at which the picture after a walk with a turn
-# of a second tells its path (arc_tells).
+# of a second tells its path, and the longest that the frame in progress at
+# A's press or release may have run before it (arc_tells).
 ARC_FRAMES_MOST_MS = 400
+ARC_END_FRAME_MOST_MS = 300
 
 
-def arc_tells(frame_ms) -> bool:
+def arc_tells(frame_ms, a_ends=(None, None)) -> bool:
     """Whether the picture after a walk with a turn of a second, at frames of
     up to FRAME_MS, tells the path walked: the program turns and then walks
     in each frame, so at frames of a good part of the turn its path is a few
     straight steps, which may fit no arc within the judge's limits. Paths of
     random frames fitted none one time in eight at 500 ms and four times in
-    eight at 800 ms, and every one of 18 at 200 to 400 ms."""
-    return frame_ms <= ARC_FRAMES_MOST_MS
+    eight at 800 ms, and every one of 18 at 200 to 400 ms. A_ENDS: how long
+    the frames in progress at A's press and release ran before them, as
+    measured (None: unmeasured, taken as FRAME_MS). The one at A's press
+    turns by the whole frame and walks it along the new heading, the one at
+    its release walks it straight: one such step fitted an arc at 300 ms, on
+    a path of fast frames, and not always at 400."""
+    return frame_ms <= ARC_FRAMES_MOST_MS and all(
+        (frame_ms if end is None else end) <= ARC_END_FRAME_MOST_MS for end in a_ends)
 
 
 def cancelled_bounds(a_held, d_held, frame_ms, ends=(0, 0, 0, 0)) -> HeldBounds:
