@@ -401,11 +401,16 @@ def walk_with_a_turn(run, program, name, start, before_s, turn_s, after_s):
     times, frame_ms = played.times, played.frame_ms
     w_down, a_down, a_up, w_up = range(4)
 
-    # From A's release until W's: a program that walks keeps no picture for
-    # longer than a frame may take, however its frames come, A down or up;
-    # one that forgot W with A keeps one throughout.
+    # From the first picture after A's release (the frame in progress there
+    # may be a long one) until W's release: a program that walks keeps no
+    # picture for longer than a frame may take, however its frames come; one
+    # that forgot W with A keeps one throughout. Where no picture changed,
+    # the window is all the looks from A's release.
     limit = verdicts.still_limit_ms(run.floor.allowed_ms(), frame_ms)
-    window = [look for look in played.looks if times[a_up][0] <= look.taken <= times[w_up][0]]
+    changed = first_change(played, a_up)
+    window = [look for number, look in enumerate(played.looks)
+              if (times[a_up][0] <= look.taken if changed is None else number >= changed)
+              and look.taken <= times[w_up][0]]
     seconds = window[-1].taken - window[0].taken if len(window) > 1 else 0.0
     still = verdicts.longest_still_s([(look.taken, number > 0 and look.seen == window[number - 1].seen)
                                       for number, look in enumerate(window)])

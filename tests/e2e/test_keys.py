@@ -130,8 +130,8 @@ def round_the_corner(module_run, program, outside):
     radius = WALK_PER_MS / TURN_PER_MS
     before_s = walk_to_x(outside.judged.state, 12 - radius)
     # The looks from A's release must span more than the longest a frame may
-    # take, four of the frames planned for at the most: twice that, and a
-    # quarter second.
+    # take: four of the frames planned for, twice over, as the frames may come
+    # slower than planned, and a quarter second.
     needed_s = 2 * KEY_LATE_FRAMES * allowed_s + 0.25
     after_s = max(2.5, min(needed_s, 4.4 - KEY_LATE_FRAMES * allowed_s))
     return keys.walk_with_a_turn(module_run, program, "round-the-corner", outside.judged.state, before_s, 1.0, after_s)
