@@ -153,8 +153,8 @@ class Judge:
                 low: tuple[float, float, float], high: tuple[float, float, float]) -> tuple[tuple, State]:
         """The walk with a turn left along the way from START (ms of walk
         before, of turn while walking, of walk after) whose frame fits the
-        picture best, each time between LOW and HIGH, fitted in turn from
-        GUESS; and the state it reaches."""
+        picture best, each time between LOW and HIGH, sought from GUESS
+        (FrameFit.h's FitArc); and the state it reaches."""
         textures = self._loaded()
         picture = _picture(picture)
         height, width = picture.shape[:2]

@@ -431,10 +431,16 @@ def walk_with_a_turn(run, program, name, start, before_s, turn_s, after_s):
     picture = settled_picture(run, program, name)
     fitted, state, judgement = fit_arc_sought(run.judge, picture.pixels, start, search)
     arc = judged(run, picture, fitted, state, judgement)
+    # A's ends measure how long the picture had stood before each key: a
+    # long frame, where the view moved while A was down; where it did not,
+    # the program stood still, and they excuse nothing.
+    held_a = played.looks_while(a_down, a_up)
+    a_ends = ends[a_down:a_up + 1] if any(
+        later.seen != earlier.seen for earlier, later in zip(held_a, held_a[1:])) else (None, None)
     path_untold = None
-    if not arc.matches and not verdicts.arc_tells(frame_ms, ends[a_down:a_up + 1]):
+    if not arc.matches and not verdicts.arc_tells(frame_ms, a_ends):
         path_untold = (f"the path round the corner: at frames of up to {frame_ms} ms ({played.rates}), the frames in "
-                       f"progress at A's press and release having run up to {described_ends(ends[a_down:a_up + 1])} "
+                       f"progress at A's press and release having run up to {described_ends(a_ends)} "
                        f"before them, the walk with a turn has straight steps that may fit no arc (told at frames of "
                        f"up to {verdicts.ARC_FRAMES_MOST_MS} ms, and up to {verdicts.ARC_END_FRAME_MOST_MS} ms at "
                        f"A's keys): the machine is too slow; {arc.describe()}")

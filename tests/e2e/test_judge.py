@@ -314,7 +314,7 @@ CORNER_OF_A_RUN = (-1.396444, -4.242568, -11.824214), (7594, 1022, 2500)
 
 @pytest.mark.parametrize("corner, size, frame_ms, first_ms, long_frame, spans_ms, matches", [
     (CORNER, (WIDTH, HEIGHT), 400, 200, None, 400, True),
-    (CORNER, (WIDTH, HEIGHT), 950, 475, None, 950, False),
+    (CORNER, (WIDTH, HEIGHT), 950, 475, None, 950, False),  # (at 800 ms this path fits one)
     # The frame in progress at A's press turns by its whole time and walks it
     # along the new heading, taking it from the walk before the turn; the one
     # at A's release walks straight what A was down for, giving the turn's

@@ -527,6 +527,18 @@ def test_a_long_frame_at_a_key_within_the_walk_moves_both_parts_it_bounds():
     assert [(band.low, band.high) for band in search.bands] == [(4700, 5090), (920, 1305), (1920, 2090)]
 
 
+@pytest.mark.parametrize("frame_ms, a_ends, tells", [
+    (54, (120, 300), True),
+    (54, (301, 120), False),  # a long frame at A's press
+    (54, (120, None), True),  # unmeasured: as long as the frames
+    (350, (None, None), False),
+    (400, (120, 120), True),
+    (401, (120, 120), False),
+])
+def test_arc_tells(frame_ms, a_ends, tells):
+    assert verdicts.arc_tells(frame_ms, a_ends) is tells
+
+
 def test_arc_restarts():
     # A walk round the corner at frames of up to 84 ms.
     search = verdicts.arc_search([(9344, 9346), (1018, 1021), (2481, 2484)], 84)

@@ -443,7 +443,10 @@ def arc_tells(frame_ms, a_ends=(None, None)) -> bool:
     measured (None: unmeasured, taken as FRAME_MS). The one at A's press
     turns by the whole frame and walks it along the new heading, the one at
     its release walks it straight: one such step fitted an arc at 300 ms, on
-    a path of fast frames, and not always at 400."""
+    a path of fast frames, and not always at 400. (At bands of fast frames
+    the best arc for such a step lies a few ms beyond the step's own trade:
+    what is measured of the frame in progress runs a look's interval past it
+    at the least, which covers that.)"""
     return frame_ms <= ARC_FRAMES_MOST_MS and all(
         (frame_ms if end is None else end) <= ARC_END_FRAME_MOST_MS for end in a_ends)
 

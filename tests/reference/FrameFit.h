@@ -57,8 +57,9 @@ Fit FitMotion(const Image& picture, const Textures& textures, Motion motion, con
               double fromMs, double toMs, bool eitherWay);
 
 // The arc whose frame fits the picture best, each of its three times within
-// FROM to TO: from GUESS, each time fitted in turn with the others held, for a
-// few rounds.
+// FROM to TO: from GUESS, sought along the trades of the turn against the walk
+// before it and the walk after it, then each time along its range, then all
+// three by a downhill simplex.
 ArcFit FitArc(const Image& picture, const Textures& textures, const CameraState& start, const Arc& guess,
               const Arc& from, const Arc& to);
 
