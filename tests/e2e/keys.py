@@ -430,6 +430,11 @@ def walk_with_a_turn(run, program, name, start, before_s, turn_s, after_s):
                                  tuple(end or 0 for end in ends))
     picture = settled_picture(run, program, name)
     fitted, state, judgement = fit_arc_sought(run.judge, picture.pixels, start, search)
+    # A picture of one colour (the eye out in the dark, facing away from the
+    # maze) is the frame of every path that ends so: it tells none.
+    if judgement.matches and int(picture.pixels.max()) - int(picture.pixels.min()) <= 2:
+        print(f"{name}: the picture is of one colour, which tells no path")
+        judgement = judgement._replace(matches=False)
     arc = judged(run, picture, fitted, state, judgement)
     # A's ends measure how long the picture had stood before each key: a
     # long frame, where the view moved while A was down; where it did not,
