@@ -437,11 +437,13 @@ def walk_with_a_turn(run, program, name, start, before_s, turn_s, after_s):
         judgement = judgement._replace(matches=False)
     arc = judged(run, picture, fitted, state, judgement)
     # A's ends measure how long the picture had stood before each key: a
-    # long frame, where the view moved while A was down; where it did not,
-    # the program stood still, and they excuse nothing.
-    held_a = played.looks_while(a_down, a_up)
-    a_ends = ends[a_down:a_up + 1] if any(
-        later.seen != earlier.seen for earlier, later in zip(held_a, held_a[1:])) else (None, None)
+    # long frame, where the view moved while A was down (from four frames
+    # after its press: the frames already under way show the walk before);
+    # where it did not, the program stood still, and they excuse nothing.
+    held_a = [look for look in played.looks_while(a_down, a_up)
+              if look.before >= times[a_down][1] + verdicts.KEY_LATE_FRAMES * frame_ms / 1000]
+    moved = len(held_a) < 2 or any(later.seen != earlier.seen for earlier, later in zip(held_a, held_a[1:]))
+    a_ends = ends[a_down:a_up + 1] if moved else (None, None)
     path_untold = None
     if not arc.matches and not verdicts.arc_tells(frame_ms, a_ends):
         path_untold = (f"the path round the corner: at frames of up to {frame_ms} ms ({played.rates}), the frames in "
