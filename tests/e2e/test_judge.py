@@ -298,16 +298,17 @@ def _walked_in_frames(start, held, ends, frame_ms):
     a_down, a_up = held[0], held[0] + held[1]
     last = ends[0] - frame_ms
     for end in ends:
-        frame_ms, last = end - last, end
+        length_ms, last = end - last, end
         if a_down <= end < a_up:
-            yaw += math.pi / 2000 * frame_ms
-        x -= math.sin(yaw) * 0.002 * frame_ms
-        z += math.cos(yaw) * 0.002 * frame_ms
+            yaw += math.pi / 2000 * length_ms
+        x -= math.sin(yaw) * 0.002 * length_ms
+        z += math.cos(yaw) * 0.002 * length_ms
     return yaw, x, z
 
 
-# Two walks round the corner: the judge's own table's, and that of a run in
-# which a frame of 582 ms was in progress at A's press.
+# Two walks round the corner: the judge's own table's at 320x180, and one
+# from outside the maze round the corner of row 5, as e2e_keys walks it, at
+# 1280x720.
 CORNER = (-1.119971, -5.989148, -17.522098), (9286, 1000, 2505)
 CORNER_OF_A_RUN = (-1.396444, -4.242568, -11.824214), (7594, 1022, 2500)
 
